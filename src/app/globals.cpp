@@ -1,0 +1,5 @@
+#include "app/globals.h"
+
+SDL_Window *sdlWindow = nullptr;
+SDL_Renderer *sdlRenderer = nullptr;
+HSTREAM musicStream = 0;

@@ -1,0 +1,29 @@
+#include "app/music_clock.h"
+
+#include "app/globals.h"
+#include "audio/bass.h"
+
+/* 176.4 rounded to single precision, then widened: 5780275 / 32768. */
+static const double BYTES_PER_MS = static_cast<double>(176.4f);
+
+uint32_t clockMsFromBytes(uint64_t position) {
+  uint32_t p = static_cast<uint32_t>(position); /* only the low half counts */
+  /* p / 176.39999... is at most 24347888, so the conversion is in range. */
+  return static_cast<uint32_t>(static_cast<double>(p) / BYTES_PER_MS);
+}
+
+uint32_t clockBeatFromMs(uint32_t ms) {
+  return static_cast<uint32_t>(static_cast<double>(ms) / 600.0);
+}
+
+uint32_t clockSixteenthFromMs(uint32_t ms) {
+  return static_cast<uint32_t>(static_cast<double>(ms) / 150.0);
+}
+
+uint32_t musicTimeMs() {
+  return clockMsFromBytes(BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE));
+}
+
+uint32_t musicBeat() { return clockBeatFromMs(musicTimeMs()); }
+
+uint32_t beat16() { return clockSixteenthFromMs(musicTimeMs()); }

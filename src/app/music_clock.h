@@ -1,0 +1,16 @@
+/* The music clock: counts derived afresh from the stream's byte position. */
+#ifndef QM_APP_MUSIC_CLOCK_H
+#define QM_APP_MUSIC_CLOCK_H
+
+#include <cstdint>
+
+/* Pure conversions, so they can be checked for every position. */
+uint32_t clockMsFromBytes(uint64_t position);
+uint32_t clockBeatFromMs(uint32_t ms);
+uint32_t clockSixteenthFromMs(uint32_t ms);
+
+uint32_t musicTimeMs();
+uint32_t musicBeat();
+uint32_t beat16();
+
+#endif

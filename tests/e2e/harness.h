@@ -1,0 +1,49 @@
+/* Runs the real player binary headless in a fresh folder and captures what it
+   wrote, so end-to-end tests can compare output byte for byte. */
+#ifndef QM_TESTS_E2E_HARNESS_H
+#define QM_TESTS_E2E_HARNESS_H
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct Run {
+  std::string out; /* standard output, every byte */
+  std::string err; /* standard error, every byte */
+  int status = -1; /* exit status byte; -1 killed by a signal */
+  int signal = 0;  /* the signal that ended it, if any */
+  bool timedOut = false;
+};
+
+struct Options {
+  bool hasScript = true;
+  std::string script; /* contents of skript.lua */
+  /* Fixture copied in as lowrider.mp3 (a name under tests/fixtures/), or ""
+     for no music file at all. */
+  std::string music = "short.mp3";
+  std::map<std::string, std::string> files;  /* extra files: name -> bytes */
+  std::map<std::string, std::string> copies; /* name in folder -> fixture name */
+  std::vector<std::pair<std::string, std::string>> env; /* set or override */
+  std::vector<std::string> wrapper; /* e.g. {"valgrind", "-q"}: run the player under it */
+  int timeoutSeconds = 60;
+};
+
+/* Defaults: SDL_VIDEODRIVER=dummy, SDL_AUDIODRIVER=dummy, and LUA_CPATH so
+   that `require "qmtest"` finds the test module. */
+Run runPlayer(const Options &options);
+
+/* Standard output without its "FPS: n\n" lines (they may follow "GO!"). */
+std::string withoutFps(const std::string &out);
+
+/* Absolute path of a file under tests/fixtures/. */
+std::string fixturePath(const std::string &name);
+
+/* The folder of the last run, kept until the next run (e.g. for disk audio). */
+std::string lastRunDir();
+
+} // namespace e2e
+
+#endif
