@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is needed, builds the player and starts the bundled show.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target quavermoth
+cd "$root/demo"
+exec "$root/build/quavermoth"

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs what is needed, then builds and runs every test twice: a normal
+# build, and one with AddressSanitizer and UndefinedBehaviorSanitizer. The
+# audio tests also run under ThreadSanitizer.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh"
+
+build() { # dir, cmake options...
+  dir=$1; shift
+  cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
+  cmake --build "$root/$dir" -j"$jobs"
+}
+
+echo "== normal build"
+build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs")
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
+(cd "$root/build-asan" &&
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --output-on-failure -j"$jobs")
+
+echo "== ThreadSanitizer build (audio)"
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF
+(cd "$root/build-tsan" &&
+  TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1" \
+  ctest --output-on-failure -j"$jobs" -R '^Audio')

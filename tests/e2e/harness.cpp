@@ -1,0 +1,169 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+static std::string lastDir;
+
+std::string fixturePath(const std::string &name) {
+  return std::string(QM_FIXTURE_DIR) + "/" + name;
+}
+
+std::string lastRunDir() { return lastDir; }
+
+std::string withoutFps(const std::string &out) {
+  static const std::regex fps("FPS: -?[0-9]+\n");
+  return std::regex_replace(out, fps, "");
+}
+
+static void writeFile(const fs::path &path, const std::string &bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file)
+    throw std::runtime_error("cannot write " + path.string());
+}
+
+static std::string makeRunDir() {
+  if (!lastDir.empty())
+    fs::remove_all(lastDir);
+  std::string pattern = (fs::temp_directory_path() / "qm-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("mkdtemp failed");
+  lastDir = pattern;
+  return pattern;
+}
+
+/* name=value pairs of our environment with the run's settings on top. */
+static std::vector<std::string> buildEnvironment(const Options &options) {
+  std::vector<std::pair<std::string, std::string>> set = {
+      {"SDL_VIDEODRIVER", "dummy"},
+      {"SDL_AUDIODRIVER", "dummy"},
+      {"LUA_CPATH", std::string(QM_LUA_CPATH_DIR) + "/?.so;;"},
+  };
+  set.insert(set.end(), options.env.begin(), options.env.end());
+  std::vector<std::string> env;
+  for (char **e = environ; *e; e++) {
+    std::string entry(*e);
+    std::string name = entry.substr(0, entry.find('='));
+    bool overridden = false;
+    for (auto &kv : set)
+      overridden = overridden || kv.first == name;
+    if (!overridden)
+      env.push_back(entry);
+  }
+  for (auto &kv : set) {
+    /* Later settings win: drop an earlier one of the same name. */
+    for (auto it = env.begin(); it != env.end();)
+      it = it->compare(0, kv.first.size() + 1, kv.first + "=") == 0 ? env.erase(it) : it + 1;
+    env.push_back(kv.first + "=" + kv.second);
+  }
+  return env;
+}
+
+static std::vector<char *> pointers(std::vector<std::string> &strings) {
+  std::vector<char *> out;
+  for (auto &s : strings)
+    out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+Run runPlayer(const Options &options) {
+  std::string dir = makeRunDir();
+  if (options.hasScript)
+    writeFile(fs::path(dir) / "skript.lua", options.script);
+  if (!options.music.empty())
+    fs::copy_file(fixturePath(options.music), fs::path(dir) / "lowrider.mp3");
+  for (auto &kv : options.copies)
+    fs::copy_file(fixturePath(kv.second), fs::path(dir) / kv.first);
+  for (auto &kv : options.files)
+    writeFile(fs::path(dir) / kv.first, kv.second);
+
+  std::vector<std::string> args = options.wrapper;
+  args.push_back(QM_PLAYER_PATH);
+  std::vector<std::string> env = buildEnvironment(options);
+  std::vector<char *> argv = pointers(args), envp = pointers(env);
+
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    if (chdir(dir.c_str()) != 0)
+      _exit(127);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+
+  Run run;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string *sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      run.timedOut = true;
+      kill(-pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, static_cast<int>(left)) < 0)
+      continue;
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      char buffer[65536];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        open--;
+      }
+    }
+  }
+  for (auto &fd : fds)
+    if (fd.fd >= 0)
+      close(fd.fd);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) {
+    run.status = WEXITSTATUS(wstatus);
+  } else if (WIFSIGNALED(wstatus)) {
+    run.signal = WTERMSIG(wstatus);
+  }
+  return run;
+}
+
+} // namespace e2e
