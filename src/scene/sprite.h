@@ -1,0 +1,43 @@
+/* An image that a script loads and draws centred on a position, scaled,
+   rotated about its centre and faded. Knows nothing of Lua. */
+#ifndef QM_SCENE_SPRITE_H
+#define QM_SCENE_SPRITE_H
+
+#include <SDL_rect.h>
+
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+/* States: empty (nothing held), loaded (surface and texture), surface only
+   (decoded, but no texture could be made). */
+struct Sprite {
+  bool loaded = false; /* texture holds the image of the last good load */
+  float x = 0;         /* centre, in window pixels */
+  float y = 0;
+  float scale = 1.0f;
+  float rotation = 0; /* degrees, clockwise on screen */
+  float width = 0;    /* of the last decoded image */
+  float height = 0;
+  float alpha = 1.0f; /* 1 opaque, 0 transparent; not clamped */
+  bool visible = true;
+  SDL_Rect dstRect = {0, 0, 0, 0}; /* written by render just before its draw */
+  SDL_Surface *surface = nullptr;  /* owned; the decoded image */
+  SDL_Texture *texture = nullptr;  /* owned; belongs to sdlRenderer */
+
+  Sprite() = default;
+  /* The copy gets an image of its own, duplicated from the source's decoded
+     image, so no surface or texture ever has two owners. */
+  Sprite(const Sprite &other);
+  Sprite &operator=(const Sprite &other) = delete;
+  ~Sprite();
+
+  void setVisible(float v);
+  void setPosRotScaleAlpha(float x, float y, float rotation, float scale, float alpha);
+  void load(std::string path);
+  void unload();
+  void render();
+};
+
+#endif
