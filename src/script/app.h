@@ -1,0 +1,19 @@
+/* The script runner: owns the Lua state, runs skript.lua once, and calls the
+   script's onFrame, onBeat and onBeat16 with the current renderer. */
+#ifndef QM_SCRIPT_APP_H
+#define QM_SCRIPT_APP_H
+
+#include <cstdint>
+
+#include "slb/script.h"
+
+struct App : SLB::Script {
+  App();
+  void callOnFrame();
+  void checkBeats();
+
+  uint32_t lastBeat;   /* beat index of the last onBeat */
+  uint32_t lastBeat16; /* sixteenth index of the last onBeat16 */
+};
+
+#endif

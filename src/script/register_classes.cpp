@@ -1,0 +1,14 @@
+#include "script/register_classes.h"
+
+#include "scene/renderer.h"
+#include "slb/class.h"
+
+void registerClasses() {
+  SLB::Manager *manager = SLB::Manager::defaultManager();
+  SLB::Class<Renderer>("demo::Renderer", manager)
+      .constructor()
+      .set<&Renderer::log>("log")
+      .set<&Renderer::time>("time")
+      .set<&Renderer::beat>("beat")
+      .set<&Renderer::getFFT>("getFFT");
+}

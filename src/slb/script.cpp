@@ -1,0 +1,145 @@
+#include "slb/script.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "slb/critical.h"
+
+namespace SLB {
+
+Script::Script(Manager *manager, bool loadDefaultLibs)
+    : manager_(manager), print_(writeToStdout), loadHandler_(new DefaultErrorHandler()),
+      loadDefaultLibs_(loadDefaultLibs) {}
+
+Script::~Script() {
+  delete loadHandler_;
+  if (state_) {
+    onCloseState(state_);
+    lua_close(state_); /* finalises every value, so owned objects die here */
+  }
+}
+
+void *Script::allocator(void *, void *block, size_t, size_t newSize) {
+  if (newSize == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  return std::realloc(block, newSize);
+}
+
+void Script::writeToStdout(Script *, const char *text, size_t length) {
+  std::fwrite(text, 1, length, stdout);
+}
+
+/* An error that escaped every protected call: end the run cleanly instead
+   of Lua's abort. */
+static int panic(lua_State *L) { criticalErrorFromValue(L, kCallLine, -1); }
+
+int Script::setUp(lua_State *L) {
+  Script *script = static_cast<Script *>(lua_touserdata(L, 1));
+  if (script->loadDefaultLibs_)
+    luaL_openlibs(L);
+  script->manager_->registerOn(L);
+  lua_pushlightuserdata(L, script);
+  lua_pushcclosure(L, print, 1);
+  lua_setglobal(L, "print");
+  return 0;
+}
+
+lua_State *Script::getState() {
+  if (state_)
+    return state_;
+  lua_State *L = lua_newstate(allocator, allocatorUserData_);
+  if (!L)
+    criticalError(kLoadLine, "Error allocating memory");
+  lua_atpanic(L, panic);
+  lua_pushcfunction(L, setUp);
+  lua_pushlightuserdata(L, this);
+  if (lua_pcall(L, 1, 0, 0) != LUA_OK)
+    criticalErrorFromValue(L, kLoadLine, -1);
+  state_ = L;
+  onNewState(L);
+  return L;
+}
+
+int Script::print(lua_State *L) {
+  Script *script = static_cast<Script *>(lua_touserdata(L, lua_upvalueindex(1)));
+  int n = lua_gettop(L);
+  lua_getglobal(L, "tostring"); /* once per call: the script may replace it */
+  for (int i = 1; i <= n; i++) {
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    size_t length;
+    const char *text = lua_tolstring(L, -1, &length);
+    if (!text)
+      return luaL_error(L, "'tostring' must return a string to 'print'");
+    if (i > 1)
+      script->print_(script, "\t", 1);
+    script->print_(script, text, length);
+    lua_pop(L, 1);
+  }
+  script->print_(script, "\n", 1);
+  return 0;
+}
+
+/* Returns the message handler, the load status and the chunk or message. */
+int Script::prepareLoad(lua_State *L) {
+  Script *script = static_cast<Script *>(lua_touserdata(L, 1));
+  const char *path = static_cast<const char *>(lua_touserdata(L, 2));
+  script->loadHandler_->push(L);
+  int status = luaL_loadfile(L, path);
+  lua_pushinteger(L, status);
+  lua_insert(L, -2);
+  return 3;
+}
+
+void Script::setLastError(lua_State *L, int idx) {
+  size_t length;
+  int type = lua_type(L, idx);
+  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    const char *text = lua_tolstring(L, idx, &length);
+    lastError_.assign(text, length);
+  } else {
+    lastError_ = "Unknown Error";
+  }
+}
+
+bool Script::safeDoFile(const char *path) {
+  lua_State *L = getState();
+  int top = lua_gettop(L);
+  if (!lua_checkstack(L, 5)) {
+    lastError_ = "stack overflow";
+    return false;
+  }
+  lua_pushcfunction(L, prepareLoad);
+  lua_pushlightuserdata(L, this);
+  lua_pushlightuserdata(L, const_cast<char *>(path));
+  bool ok = false;
+  int status = lua_pcall(L, 2, 3, 0);
+  if (status == LUA_ERRMEM) {
+    lastError_ = "Error allocating memory";
+  } else if (status != LUA_OK) {
+    setLastError(L, -1);
+  } else if ((status = static_cast<int>(lua_tointeger(L, top + 2))) != LUA_OK) {
+    if (status == LUA_ERRMEM)
+      lastError_ = "Error allocating memory";
+    else
+      setLastError(L, top + 3);
+  } else {
+    lua_remove(L, top + 2);
+    if (lua_pcall(L, 0, 0, top + 1) != LUA_OK)
+      setLastError(L, -1);
+    else
+      ok = true;
+  }
+  lua_settop(L, top);
+  return ok;
+}
+
+void Script::doFile(const char *path) {
+  if (!safeDoFile(path))
+    criticalError(kLoadLine, lastError_.data(), lastError_.size());
+}
+
+} // namespace SLB

@@ -1,0 +1,62 @@
+/* The holder of one Lua state: made on first use with the standard
+   libraries, the kit's SLB table and a print that writes through a sink. */
+#ifndef QM_SLB_SCRIPT_H
+#define QM_SLB_SCRIPT_H
+
+#include <cstddef>
+#include <string>
+
+#include <lua.hpp>
+
+#include "slb/error_handler.h"
+#include "slb/manager.h"
+
+namespace SLB {
+
+class Script {
+public:
+  /* Writes exactly length bytes of text; must not throw. */
+  using PrintCallback = void (*)(Script *script, const char *text, size_t length);
+
+  explicit Script(Manager *manager = Manager::defaultManager(),
+                  bool loadDefaultLibs = true);
+  virtual ~Script();
+  Script(const Script &) = delete;
+  Script &operator=(const Script &) = delete;
+
+  lua_State *getState();
+  /* Loads and runs a file; on failure getLastError() tells why. */
+  bool safeDoFile(const char *path);
+  /* The same, but a failure is a critical error. */
+  void doFile(const char *path);
+  const std::string &getLastError() const { return lastError_; }
+  void setPrintCallback(PrintCallback callback) { print_ = callback; }
+
+protected:
+  virtual void onNewState(lua_State *) {}
+  virtual void onCloseState(lua_State *) {}
+  virtual void onGC(lua_State *) {} /* nothing calls it yet */
+
+  /* realloc/free: a failed request yields null and leaves the block as it
+     was, so Lua raises its memory error. */
+  static void *allocator(void *userData, void *block, size_t oldSize, size_t newSize);
+  static void writeToStdout(Script *script, const char *text, size_t length);
+
+private:
+  static int setUp(lua_State *L);
+  static int prepareLoad(lua_State *L);
+  static int print(lua_State *L);
+  void setLastError(lua_State *L, int idx);
+
+  Manager *manager_;
+  lua_State *state_ = nullptr;
+  PrintCallback print_;
+  void *allocatorUserData_ = nullptr;
+  std::string lastError_;
+  ErrorHandler *loadHandler_;
+  bool loadDefaultLibs_;
+};
+
+} // namespace SLB
+
+#endif
