@@ -1,6 +1,7 @@
 #include "script/register_classes.h"
 
 #include "scene/renderer.h"
+#include "scene/sprite.h"
 #include "slb/class.h"
 
 void registerClasses() {
@@ -11,4 +12,11 @@ void registerClasses() {
       .set<&Renderer::time>("time")
       .set<&Renderer::beat>("beat")
       .set<&Renderer::getFFT>("getFFT");
+  SLB::Class<Sprite>("demo::Sprite", manager)
+      .constructor()
+      .set<&Sprite::setVisible>("setVisible")
+      .set<&Sprite::setPosRotScaleAlpha>("setPosRotScaleAlpha")
+      .set<&Sprite::load>("load")
+      .set<&Sprite::unload>("unload")
+      .set<&Sprite::render>("render");
 }
