@@ -1,0 +1,42 @@
+#include "audio/history_ring.h"
+
+/* Only frames this far behind the newest are read: the callback may be
+   writing the slots of older ones for its next buffer. */
+static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY / 2;
+
+void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    uint32_t left = static_cast<uint16_t>(frames[2 * i]);
+    uint32_t right = static_cast<uint16_t>(frames[2 * i + 1]);
+    slots_[(first + i) & (CAPACITY - 1)].store(left | right << 16,
+                                               std::memory_order_relaxed);
+  }
+}
+
+static float monoOf(uint32_t slot) {
+  /* Back to signed through arithmetic, not a narrowing conversion. */
+  int left = static_cast<int>(slot & 0xffffu);
+  int right = static_cast<int>(slot >> 16);
+  if (left >= 32768)
+    left -= 65536;
+  if (right >= 32768)
+    right -= 65536;
+  return static_cast<float>(left + right) * (1.0f / 65536.0f);
+}
+
+void HistoryRing::readMono(int64_t first, size_t n, uint64_t delivered,
+                           float *out) const {
+  int64_t newest = static_cast<int64_t>(delivered);
+  int64_t oldest = newest > static_cast<int64_t>(SAFE_FRAMES)
+                       ? newest - static_cast<int64_t>(SAFE_FRAMES)
+                       : 0;
+  for (size_t i = 0; i < n; i++) {
+    int64_t frame = first + static_cast<int64_t>(i);
+    if (frame < oldest || frame >= newest) {
+      out[i] = 0.0f;
+      continue;
+    }
+    uint64_t slot = static_cast<uint64_t>(frame) & (CAPACITY - 1);
+    out[i] = monoOf(slots_[slot].load(std::memory_order_relaxed));
+  }
+}

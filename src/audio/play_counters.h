@@ -1,0 +1,51 @@
+/* What the device callback tells the main thread after each buffer: frames
+   of the stream delivered so far, when, and whether the stream has run out.
+   A seqlock over atomics: the callback never waits, the reader retries. */
+#ifndef QM_AUDIO_PLAY_COUNTERS_H
+#define QM_AUDIO_PLAY_COUNTERS_H
+
+#include <atomic>
+#include <cstdint>
+
+struct PlaySnapshot {
+  uint64_t delivered = 0; /* stream frames handed to the device */
+  uint64_t ticks = 0;     /* performance counter at that callback; 0: none yet */
+  bool ended = false;     /* every frame of the stream has been delivered */
+};
+
+class PlayCounters {
+public:
+  /* From the one writer, the callback. */
+  void publish(const PlaySnapshot &s) {
+    uint32_t seq = seq_.load(std::memory_order_relaxed);
+    seq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    delivered_.store(s.delivered, std::memory_order_relaxed);
+    ticks_.store(s.ticks, std::memory_order_relaxed);
+    ended_.store(s.ended, std::memory_order_relaxed);
+    seq_.store(seq + 2, std::memory_order_release);
+  }
+
+  /* From any thread. */
+  PlaySnapshot read() const {
+    PlaySnapshot s;
+    for (;;) {
+      uint32_t before = seq_.load(std::memory_order_acquire);
+      s.delivered = delivered_.load(std::memory_order_relaxed);
+      s.ticks = ticks_.load(std::memory_order_relaxed);
+      s.ended = ended_.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      uint32_t after = seq_.load(std::memory_order_relaxed);
+      if (before == after && (before & 1u) == 0)
+        return s;
+    }
+  }
+
+private:
+  std::atomic<uint32_t> seq_{0};
+  std::atomic<uint64_t> delivered_{0};
+  std::atomic<uint64_t> ticks_{0};
+  std::atomic<bool> ended_{false};
+};
+
+#endif

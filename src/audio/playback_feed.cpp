@@ -1,0 +1,43 @@
+#include "audio/playback_feed.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+void PlaybackFeed::attach(Mp3Stream *stream) {
+  stream_ = stream;
+  reset();
+}
+
+void PlaybackFeed::reset() {
+  delivered_ = 0;
+  ended_ = false;
+  counters_.publish(PlaySnapshot());
+}
+
+void PlaybackFeed::fill(void *self, int16_t *frames, int count) {
+  static_cast<PlaybackFeed *>(self)->fillBuffer(frames, count);
+}
+
+void PlaybackFeed::fillBuffer(int16_t *frames, int count) {
+  uint64_t now = SDL_GetPerformanceCounter();
+  size_t want = count > 0 ? static_cast<size_t>(count) : 0;
+  size_t got = 0;
+  bool decodedAll = false;
+  if (stream_) {
+    /* Asked before popping: all decoded and still short means the end. */
+    decodedAll = stream_->decodedAll();
+    got = stream_->ring().pop(frames, want);
+  }
+  /* An underrun is silence that the count does not include. */
+  std::memset(frames + got * 2, 0, (want - got) * 4);
+  history_.write(delivered_, frames, got);
+  delivered_ += got;
+  if (ended_)
+    return; /* the last snapshot stands: its time is when the end went out */
+  PlaySnapshot s;
+  s.delivered = delivered_;
+  s.ticks = now != 0 ? now : 1; /* 0 means "no callback yet" to the reader */
+  s.ended = ended_ = stream_ && decodedAll && got < want;
+  counters_.publish(s);
+}

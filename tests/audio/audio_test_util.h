@@ -1,0 +1,32 @@
+/* Small helpers shared by the audio tests: fixture paths, files, and the
+   decoder's own reference output to compare ours with. */
+#ifndef QM_TESTS_AUDIO_TEST_UTIL_H
+#define QM_TESTS_AUDIO_TEST_UTIL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string fixturePath(const std::string &name);
+std::string readFile(const std::string &path);
+void writeFile(const std::string &path, const std::string &bytes);
+
+/* A fresh folder under the system's temporary one, removed with the object. */
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  std::string path(const std::string &name) const { return dir_ + "/" + name; }
+
+private:
+  std::string dir_;
+};
+
+/* The whole file decoded by libmpg123 in its plain, native setup: interleaved
+   stereo 16-bit samples. Empty if it does not decode. */
+std::vector<int16_t> referenceDecode(const std::string &path);
+
+/* A mono sine of `amplitude` at `frequency` Hz, 44 100 samples a second. */
+std::vector<float> sine(double frequency, double amplitude, int count);
+
+#endif
