@@ -23,7 +23,8 @@ private:
   char text_[512];
 };
 
-template <class F> int guarded(lua_State *L, F &&body) {
+template <class F>
+__attribute__((always_inline)) inline int guarded(lua_State *L, F &&body) {
   Failure failure;
   try {
     return body();

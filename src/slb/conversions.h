@@ -18,9 +18,16 @@ namespace SLB {
 
 /* Nearest float, as IEEE narrowing would give, without ever converting a
    double that lies outside the float range. */
+float narrowOutOfRange(double d);
+
 inline float narrowToFloat(double d) {
-  if (std::fabs(d) <= FLT_MAX)
+  if (__builtin_expect(std::fabs(d) <= FLT_MAX, 1))
     return static_cast<float>(d);
+  return narrowOutOfRange(d);
+}
+
+/* NaN, infinities and finite values beyond FLT_MAX. */
+inline float narrowOutOfRange(double d) {
   if (std::isnan(d))
     return std::numeric_limits<float>::quiet_NaN();
   /* Halfway between FLT_MAX and 2^128: from there on the nearest is inf. */

@@ -48,17 +48,17 @@ struct MemberTraits<R (C::*)(A...) const> : MemberTraits<R (C::*)(A...)> {
   }
 };
 
-int raiseArgCount(lua_State *L, int given, int expected);
+[[noreturn]] void raiseArgCount(lua_State *L, int given, int expected);
 
 /* The checks of every call: the object (one tag comparison), then the
    argument count. Returns the native object, or raises. */
 template <class C> inline C *checkedSelf(lua_State *L, int arity) {
   const ClassInfo *tag = ClassTag<C>::info;
   ValueBlock *block = blockOfClass(L, 1, tag);
-  if (!block || !block->object)
+  if (__builtin_expect(!block || !block->object, 0))
     raiseBadSelf(L, tag);
   int given = lua_gettop(L) - 1;
-  if (given != arity)
+  if (__builtin_expect(given != arity, 0))
     raiseArgCount(L, given, arity);
   return static_cast<C *>(block->object);
 }

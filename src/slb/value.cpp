@@ -190,25 +190,21 @@ void destroyOwned(lua_State *L, ValueBlock *block) {
   block->tag->destroy(object);
 }
 
-int raiseBadSelf(lua_State *L, const ClassInfo *expected) {
+void raiseBadSelf(lua_State *L, const ClassInfo *expected) {
   if (lua_gettop(L) >= 1) {
     if (blockOfClass(L, 1, expected))
-      return luaL_error(L, "%s value used after its object was destroyed",
-                        expected->name.c_str());
+      luaL_error(L, "%s value used after its object was destroyed",
+                 expected->name.c_str());
     if (isClassObject(L, 1))
-      return luaL_error(L, "Expected object of type %s at #%d", expected->name.c_str(),
-                        1);
+      luaL_error(L, "Expected object of type %s at #%d", expected->name.c_str(), 1);
   }
-  return luaL_error(L, "Invalid object for this method");
+  luaL_error(L, "Invalid object for this method");
+  __builtin_unreachable(); /* luaL_error does not return */
 }
 
-} // namespace SLB
-
-namespace SLB {
-
-int raiseArgCount(lua_State *L, int given, int expected) {
-  return luaL_error(L, "Error number of arguments (given %d -> expected %d)", given,
-                    expected);
+void raiseArgCount(lua_State *L, int given, int expected) {
+  luaL_error(L, "Error number of arguments (given %d -> expected %d)", given, expected);
+  __builtin_unreachable();
 }
 
 } // namespace SLB

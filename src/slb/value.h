@@ -23,11 +23,14 @@ struct ValueBlock {
 template <class T> struct ClassTag { static inline const ClassInfo *info = nullptr; };
 
 /* The block at idx when it is an instance value of exactly `tag`, else null.
-   Size is checked before reading, so foreign userdata is never overread. */
+   Size is checked before reading, so foreign userdata is never overread: a
+   non-null lua_touserdata with that raw length can only be a full userdata
+   of that size (light userdata has length 0, strings and tables no block). */
 inline ValueBlock *blockOfClass(lua_State *L, int idx, const ClassInfo *tag) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) != sizeof(ValueBlock))
-    return nullptr;
+  size_t length = lua_rawlen(L, idx);
   void *raw = lua_touserdata(L, idx);
+  if (__builtin_expect(length != sizeof(ValueBlock) || !raw, 0))
+    return nullptr;
   const ClassInfo *found;
   std::memcpy(&found, raw, sizeof found);
   return found == tag ? static_cast<ValueBlock *>(raw) : nullptr;
@@ -53,7 +56,7 @@ void destroyOwned(lua_State *L, ValueBlock *block);
 void invalidateNotOwned(lua_State *L, void *object);
 
 /* Raised by a method whose first argument is not a usable object. */
-int raiseBadSelf(lua_State *L, const ClassInfo *expected);
+[[noreturn]] void raiseBadSelf(lua_State *L, const ClassInfo *expected);
 
 } // namespace SLB
 
