@@ -166,8 +166,10 @@ static int slbUsing(lua_State *L) {
 
 static int slbRawptr(lua_State *L) {
   ValueBlock *block = toInstance(L, 1);
-  if (!block || !block->object)
-    return 0;
+  if (!block || !block->object) {
+    lua_pushnil(L);
+    return 1;
+  }
   lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(block->object)));
   return 1;
 }
