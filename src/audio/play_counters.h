@@ -19,10 +19,11 @@ public:
   void publish(const PlaySnapshot &s) {
     uint32_t seq = seq_.load(std::memory_order_relaxed);
     seq_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    delivered_.store(s.delivered, std::memory_order_relaxed);
-    ticks_.store(s.ticks, std::memory_order_relaxed);
-    ended_.store(s.ended, std::memory_order_relaxed);
+    /* Release stores: a reader that sees one of them also sees the odd
+       count stored before it, and retries. */
+    delivered_.store(s.delivered, std::memory_order_release);
+    ticks_.store(s.ticks, std::memory_order_release);
+    ended_.store(s.ended, std::memory_order_release);
     seq_.store(seq + 2, std::memory_order_release);
   }
 
@@ -31,10 +32,10 @@ public:
     PlaySnapshot s;
     for (;;) {
       uint32_t before = seq_.load(std::memory_order_acquire);
-      s.delivered = delivered_.load(std::memory_order_relaxed);
-      s.ticks = ticks_.load(std::memory_order_relaxed);
-      s.ended = ended_.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
+      /* Acquire loads keep the second count read after them. */
+      s.delivered = delivered_.load(std::memory_order_acquire);
+      s.ticks = ticks_.load(std::memory_order_acquire);
+      s.ended = ended_.load(std::memory_order_acquire);
       uint32_t after = seq_.load(std::memory_order_relaxed);
       if (before == after && (before & 1u) == 0)
         return s;
