@@ -6,6 +6,31 @@
 
 namespace SLB {
 
+/* Refusals still owed to raiseMemoryError: Lua asks once, and once more
+   after an emergency collection when the collector is running. Main thread
+   only, like the Lua state itself. */
+static int refusalsLeft = 0;
+
+bool refuseAllocation(const void *block, size_t typeTag, size_t newSize) {
+  /* A new userdata of size 0 is what raiseMemoryError asks for. */
+  if (refusalsLeft == 0 || block || typeTag != LUA_TUSERDATA || newSize > 64)
+    return false;
+  refusalsLeft--;
+  return true;
+}
+
+/* Lua's own memory error: refusing the allocation makes Lua throw it, with
+   its preallocated message and without running the message handler. */
+static int raiseMemoryError(lua_State *L) {
+  refusalsLeft = lua_gc(L, LUA_GCISRUNNING, 0) ? 2 : 1;
+  lua_newuserdata(L, 0);
+  /* Still here: the state's allocator is not the kit's. */
+  refusalsLeft = 0;
+  lua_pop(L, 1);
+  lua_pushliteral(L, "not enough memory");
+  return lua_error(L);
+}
+
 void Failure::catchCurrent() noexcept {
   try {
     throw;
@@ -22,10 +47,7 @@ void Failure::catchCurrent() noexcept {
 int Failure::raise(lua_State *L) {
   switch (kind_) {
   case NoMemory:
-    /* Lua's own memory message; it is preallocated, so pushing it cannot
-       fail in turn. */
-    lua_pushliteral(L, "not enough memory");
-    return lua_error(L);
+    return raiseMemoryError(L);
   case Message:
     return luaL_error(L, "%s", text_);
   default:

@@ -23,6 +23,11 @@ private:
   char text_[512];
 };
 
+/* Asked by the kit's allocator (Script::allocator) for every request that
+   grows a block: true when a bound function wants it refused, so that Lua
+   throws its own memory error. */
+bool refuseAllocation(const void *block, size_t typeTag, size_t newSize);
+
 template <class F>
 __attribute__((always_inline)) inline int guarded(lua_State *L, F &&body) {
   Failure failure;

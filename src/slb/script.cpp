@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "slb/boundary.h"
 #include "slb/critical.h"
 
 namespace SLB {
@@ -19,11 +20,14 @@ Script::~Script() {
   }
 }
 
-void *Script::allocator(void *, void *block, size_t, size_t newSize) {
+void *Script::allocator(void *, void *block, size_t oldSize, size_t newSize) {
   if (newSize == 0) {
     std::free(block);
     return nullptr;
   }
+  /* A bound function turns std::bad_alloc into Lua's memory error this way. */
+  if (refuseAllocation(block, oldSize, newSize))
+    return nullptr;
   return std::realloc(block, newSize);
 }
 

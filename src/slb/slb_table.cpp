@@ -11,6 +11,7 @@ namespace SLB {
 
 static const char namespacesKey = 0; /* Namespace* -> namespace table */
 static const char usingKey = 0;      /* the metatable that using gave _G */
+static const char usingListKey = 0;  /* the tables that using added */
 static const char *const managerKey = "SLB::Manager";
 
 Manager *Manager::fromState(lua_State *L) {
@@ -149,16 +150,16 @@ static int slbUsing(lua_State *L) {
       return luaL_error(L, "SLB.using: the global table already has a metatable");
   } else {
     lua_createtable(L, 0, 1);
-    lua_newtable(L); /* the list of added tables */
+    lua_newtable(L); /* the list of added tables, also kept in the registry */
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &usingListKey);
     lua_pushcclosure(L, usingIndex, 1);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &usingKey);
-    lua_pushvalue(L, -1);
     lua_setmetatable(L, globals);
   }
-  lua_getfield(L, -1, "__index");
-  lua_getupvalue(L, -1, 1);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &usingListKey);
   lua_pushvalue(L, 1);
   lua_rawseti(L, -2, static_cast<int>(lua_rawlen(L, -2)) + 1);
   return 0;

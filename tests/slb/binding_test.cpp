@@ -72,6 +72,18 @@ TEST(MethodCall, ExceptionsBecomeLuaErrors) {
   ASSERT_EQ(t.run("c = SLB.test.Counted()"), "");
   EXPECT_EQ(t.run("c:fail('std')"), "test:1: broken std");
   EXPECT_EQ(t.run("c:fail('alloc')"), "not enough memory");
+  /* as Lua's own memory error: status LUA_ERRMEM, no message handler run */
+  SLB::DefaultErrorHandler handler;
+  handler.push(t.L);
+  ASSERT_EQ(luaL_loadstring(t.L, "c:fail('alloc')"), LUA_OK);
+  EXPECT_EQ(lua_pcall(t.L, 0, 0, -2), LUA_ERRMEM);
+  EXPECT_STREQ(lua_tostring(t.L, -1), "not enough memory");
+  lua_pop(t.L, 2);
+  /* No refusal is left over, with the collector running or stopped. */
+  EXPECT_EQ(t.run("collectgarbage('stop') pcall(c.fail, c, 'alloc')\n"
+                  "collectgarbage('restart') pcall(c.fail, c, 'alloc')\n"
+                  "for i = 1, 100 do local u = SLB.test.Counted() end"),
+            "");
   EXPECT_EQ(t.run("c:fail('other')"),
             "test:1: unknown C++ exception in a bound function");
   /* The state is still sound afterwards. */
@@ -148,6 +160,10 @@ TEST(SlbTable, UsingAddsLookupTables) {
             "assert(Counted():get() == 0 and nothing == nil)\n"
             "x = 1 assert(rawget(_G, 'x') == 1)"),
       "");
+  /* Even with its __index replaced, the metatable stays ours. */
+  EXPECT_EQ(t.run("getmetatable(_G).__index = function() return 1 end\n"
+                  "SLB.using(SLB.test) assert(anything == 1)"),
+            "");
   TestState u;
   EXPECT_EQ(u.run("setmetatable(_G, {}) SLB.using(SLB.test)"),
             "test:1: SLB.using: the global table already has a metatable");
