@@ -94,10 +94,12 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
     return true;
   if (audio->playing || audio->feed.snapshot().delivered > 0) {
     audio->device.setPaused(true);
-    if (!audio->stream->restart())
-      return false;
+    audio->playing = false;
+    bool rewound = audio->stream->restart();
     audio->feed.reset();
     audio->position->reset();
+    if (!rewound)
+      return false; /* stays stopped rather than play on from the middle */
   }
   prerollStream(*audio->stream);
   audio->playing = true;
