@@ -9,9 +9,14 @@ static const double SMOOTHING_SECONDS = 0.2;
 /* A deviation this large is a real jump (a stall, a restart): taken at once. */
 static const double SNAP_FRAMES = 0.15 * RATE;
 
+/* A counter that claims no frequency would make every figure below NaN. */
+static double usableFrequency(uint64_t ticksPerSecond) {
+  return ticksPerSecond > 0 ? static_cast<double>(ticksPerSecond) : 1e9;
+}
+
 PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames)
-    : framesPerTick_(RATE / static_cast<double>(ticksPerSecond)),
-      smoothingTicks_(SMOOTHING_SECONDS * static_cast<double>(ticksPerSecond)),
+    : framesPerTick_(RATE / usableFrequency(ticksPerSecond)),
+      smoothingTicks_(SMOOTHING_SECONDS * usableFrequency(ticksPerSecond)),
       latencyFrames_(latencyFrames), marginFrames_(latencyFrames / 4.0) {}
 
 void PlayPosition::reset() {
@@ -53,6 +58,9 @@ uint64_t PlayPosition::heardFrames(const PlaySnapshot &snapshot, uint64_t now) {
   heard_ = std::min(std::max(line_, heard_), delivered);
   started_ = true;
   lastNow_ = now;
-  /* heard_ lies in [0, delivered], so the conversion is in range. */
+  /* heard_ lies in [0, delivered], so the conversion is in range; checked
+     all the same, as a NaN would pass the clamps above. */
+  if (!(heard_ >= 0.0 && heard_ <= delivered))
+    heard_ = 0.0;
   return static_cast<uint64_t>(heard_);
 }
