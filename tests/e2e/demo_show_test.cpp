@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -30,6 +31,7 @@ function onBeat(r)
   if beats == 3 then
     print(("beats %d, lit %d"):format(beats, lit))
     qmtest.escape()
+    onBeat = function() end -- the frame that takes the Escape logs nothing more
   end
 end
 )";
@@ -47,11 +49,16 @@ TEST(DemoShow, DrawsOnTheBeatsAndEndsOnEscape) {
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(e2e::withoutFps(run.out),
-            "GO!created renderer\n"
-            "Quavermoth: demo::Sprites loaded, dancing at 100 beats a minute\n"
-            "beats 3, lit 3\n"
-            "destroyed renderer\n");
+  /* On a slow machine (a sanitizer build) frames may merge beats, so the third
+     onBeat can come at beat 4, which the show logs as the start of bar 1. */
+  EXPECT_TRUE(
+      std::regex_match(e2e::withoutFps(run.out),
+                       std::regex("GO!created renderer\n"
+                                  "Quavermoth: demo::Sprites loaded, dancing at 100 "
+                                  "beats a minute\n"
+                                  "(bar 1\n)?beats 3, lit 3\n"
+                                  "destroyed renderer\n")))
+      << run.out;
 }
 
 } // namespace

@@ -103,8 +103,9 @@ TEST(SpriteLifecycle, DrawingAtTheTopLevelIsWiped) {
 }
 
 /* Sprites still alive when the run ends, in every state, are released while
-   the drawing target exists: under valgrind any use of a texture after its
-   renderer is gone, or a release made twice, fails the run. A finaliser of
+   the drawing target exists: under valgrind (or in a sanitizer build) any use
+   of a texture after its renderer is gone, or a release made twice, fails the
+   run. A finaliser of
    the script itself runs at the same moment and can still read the target. */
 TEST(SpriteLifecycle, SpritesAliveAtShutdownAreReleasedWhileTheTargetExists) {
   e2e::Options options = withImages(R"(
@@ -115,7 +116,9 @@ TEST(SpriteLifecycle, SpritesAliveAtShutdownAreReleasedWhileTheTargetExists) {
       print("closing, target readable:", (pcall(qmtest.nonblack))) end })
     steps[1] = function() kept[5]:render() print(box()) end
   )");
+#ifndef __SANITIZE_ADDRESS__ /* an AddressSanitizer build watches by itself */
   options.wrapper = {"valgrind", "-q", "--error-exitcode=99"};
+#endif
   options.timeoutSeconds = 240;
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.err, "");
