@@ -1,0 +1,69 @@
+#!/bin/sh
+# Frame rate of N rotated, faded sprites a frame: the player against LOVE 11,
+# on the same X display in the same run. Prints a table of median FPS.
+#
+#   bash bench/sprites/run.sh            (starts Xvfb :99 when DISPLAY is unset)
+#   SECONDS_PER_RUN=8 COUNTS="100 1000 10000" bash bench/sprites/run.sh
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${QM_BUILD:-$root/build-bench}
+seconds=${SECONDS_PER_RUN:-8}
+counts=${COUNTS:-"100 1000 10000"}
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+command -v love >/dev/null || { echo "needs LOVE 11: apt-get install -y love" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb :99 -screen 0 1920x1080x24 >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=:99
+  sleep 1
+fi
+
+if [ ! -x "$build/quavermoth" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
+  cmake --build "$build" -j2 --target quavermoth >/dev/null
+fi
+music="$root/demo/lowrider.mp3"
+[ -f "$music" ] || music="$root/tests/fixtures/short.mp3"
+
+# Median of the "FPS: n" lines, leaving out the first two (start-up).
+median() {
+  grep '^FPS: ' | sed 's/^FPS: //' | tail -n +3 | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print v[int((NR + 1) / 2)] }'
+}
+
+player() { # n mode
+  dir="$work/qm-$1-$2"
+  mkdir -p "$dir"
+  cp "$root/demo/images/dot.png" "$dir/sprite.png"
+  cp "$music" "$dir/lowrider.mp3"
+  { echo "N = $1"; echo "MODE = \"$2\""; echo "SECONDS = $seconds"; cat "$here/show.lua"; } \
+    >"$dir/skript.lua"
+  (cd "$dir" && "$build/quavermoth" 2>/dev/null) | tr -d '\r' | sed 's/^GO!//' | median
+}
+
+lovely() { # n mode
+  dir="$work/love-$1-$2"
+  mkdir -p "$dir"
+  cp "$here/love/main.lua" "$here/love/conf.lua" "$dir/"
+  cp "$root/demo/images/dot.png" "$dir/sprite.png"
+  printf 'N = %s\nMODE = "%s"\nSECONDS = %s\n' "$1" "$2" "$seconds" >"$dir/params.lua"
+  love "$dir" 2>/dev/null | median
+}
+
+printf '%-8s %-22s %-22s %-18s %-18s\n' N "quavermoth one sprite" "quavermoth N sprites" "LOVE one image" "LOVE N images"
+for n in $counts; do
+  a=$(player "$n" one)
+  b=$(player "$n" many)
+  c=$(lovely "$n" one)
+  d=$(lovely "$n" many)
+  printf '%-8s %-22s %-22s %-18s %-18s\n' "$n" "$a" "$b" "$c" "$d"
+done
+echo "(median frames per second, ${seconds}s runs, 1920x1080 window, display $DISPLAY)"
