@@ -23,6 +23,8 @@ struct Toy {
     alpha = na;
   }
   void ping() {}
+  float fft[256] = {};
+  float getFFT(int index) { return fft[index & 255]; }
 };
 
 /* No checks at all: the floor that the bound call is measured against. */
@@ -52,6 +54,10 @@ const char *const kSetup = R"(
     local s = toy
     for i = 1, n do s:setByPointer(1.5, 2.5, 3.5, 4.5, 0.5) end
   end
+  function loopGetFFT()
+    local s = toy
+    for i = 1, n do s:getFFT(7) end
+  end
   function loopEmpty()
     for i = 1, n do end
   end
@@ -66,7 +72,8 @@ struct Bench : SLB::Script {
           .constructor()
           .set<&Toy::setPosRotScaleAlpha>("setPosRotScaleAlpha")
           .set("setByPointer", &Toy::setPosRotScaleAlpha)
-          .set<&Toy::ping>("ping");
+          .set<&Toy::ping>("ping")
+          .set<&Toy::getFFT>("getFFT");
       registered = true;
     }
     lua_State *L = getState();
@@ -104,6 +111,8 @@ void BM_LoopEmpty(benchmark::State &state) { runLoop(state, "loopEmpty"); }
 void BM_CallUnchecked(benchmark::State &state) { runLoop(state, "loopUnchecked"); }
 void BM_CallBound(benchmark::State &state) { runLoop(state, "loopBound"); }
 void BM_CallBoundByPointer(benchmark::State &state) { runLoop(state, "loopByPointer"); }
+/* An int parameter and a float result, as Renderer::getFFT has. */
+void BM_CallBoundIntToFloat(benchmark::State &state) { runLoop(state, "loopGetFFT"); }
 
 double threadCpuNs() {
   timespec t;
@@ -154,6 +163,7 @@ BENCHMARK(BM_LoopEmpty);
 BENCHMARK(BM_CallUnchecked);
 BENCHMARK(BM_CallBound);
 BENCHMARK(BM_CallBoundByPointer);
+BENCHMARK(BM_CallBoundIntToFloat);
 BENCHMARK(BM_RatioBoundToUnchecked)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RatioByPointerToUnchecked)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallbackRound);
