@@ -28,12 +28,12 @@ TEST(Script, SafeDoFileReportsEveryFailure) {
 
   std::string failing = writeTemp("failing.lua", "print('ran') error('late', 0)");
   EXPECT_FALSE(t.safeDoFile(failing.c_str()));
-  EXPECT_EQ(t.getLastError().substr(0, 97),
-            "SLB Exception: \n"
-            "-------------------------------------------------------\n"
-            "Lua Error:\n"
-            "\tlate\n"
-            "Traceback:\n");
+  const std::string head = "SLB Exception: \n"
+                           "-------------------------------------------------------\n"
+                           "Lua Error:\n"
+                           "\tlate\n"
+                           "Traceback:\n";
+  EXPECT_EQ(t.getLastError().substr(0, head.size()), head);
   EXPECT_EQ(t.printed, "ran\n");
 
   std::string fine = writeTemp("fine.lua", "loaded = (loaded or 0) + 1 return 1, 2, 3");
