@@ -38,7 +38,8 @@ local bandFirst = {} -- first FFT bin of each band; band b ends before b + 1
 do
   local last = 0
   for b = 0, BANDS do
-    local edge = math.floor(2 ^ (b / BANDS * 8) + 0.5) -- bins 1 .. 256
+    -- bins 1 .. 200 (86 Hz .. 17 kHz): MP3 encoders cut off above that
+    local edge = math.floor(200 ^ (b / BANDS) + 0.5)
     if edge <= last then edge = last + 1 end
     bandFirst[b] = edge
     last = edge
