@@ -89,6 +89,19 @@ TEST(Ownership, CallbackObjectOutlivesACollectionDuringTheCall) {
             "test:1: test::Counted value used after its object was destroyed");
 }
 
+TEST(Ownership, FinaliserCalledByHandIsSafe) {
+  TestState t;
+  int before = Counted::alive;
+  EXPECT_EQ(t.run("c = SLB.test.Counted() local gc = getmetatable(c).__gc\n"
+                  "gc(c) gc(c) gc(SLB.test.Counted) gc(5)"),
+            "");
+  EXPECT_EQ(Counted::alive, before);
+  EXPECT_EQ(t.run("c:get()"),
+            "test:1: test::Counted value used after its object was destroyed");
+  EXPECT_EQ(t.run("c = nil collectgarbage() collectgarbage()"), "");
+  EXPECT_EQ(Counted::alive, before);
+}
+
 TEST(Ownership, NullPointerIsNil) {
   TestState t;
   ASSERT_EQ(t.run("function check(v) got = (v == nil) end"), "");
