@@ -7,10 +7,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
-build() { # dir, cmake options...
+build() { # dir, cmake options... [-- targets...]
   dir=$1; shift
-  cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
-  cmake --build "$root/$dir" -j"$jobs"
+  options=""
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options="$options $1"; shift; done
+  [ $# -gt 0 ] && shift
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$root/$dir" $options >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build "$root/$dir" -j"$jobs" --target "$@"
+  else
+    cmake --build "$root/$dir" -j"$jobs"
+  fi
 }
 
 echo "== normal build"
@@ -26,7 +34,8 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
   ctest --output-on-failure -j"$jobs")
 
 echo "== ThreadSanitizer build (audio)"
-build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF \
+  -- audio_unit_tests audio_stream_tests
 (cd "$root/build-tsan" &&
   TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1" \
-  ctest --output-on-failure -j"$jobs" -R '^Audio')
+  ctest --output-on-failure -j"$jobs")
