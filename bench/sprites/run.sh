@@ -3,13 +3,16 @@
 # on the same X display in the same run. Prints a table of median FPS.
 #
 #   bash bench/sprites/run.sh            (starts Xvfb :99 when DISPLAY is unset)
-#   SECONDS_PER_RUN=8 COUNTS="100 1000 10000" bash bench/sprites/run.sh
+#   SECONDS_PER_RUN=8 COUNTS="100 1000 10000" REPEATS=2 bash bench/sprites/run.sh
+# With REPEATS, each cell is the median over all its runs, which alternate
+# between the player and LOVE so that a busy spell of the machine hits both.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${QM_BUILD:-$root/build-bench}
 seconds=${SECONDS_PER_RUN:-8}
 counts=${COUNTS:-"100 1000 10000"}
+repeats=${REPEATS:-1}
 work=$(mktemp -d)
 xvfb=""
 cleanup() {
@@ -33,10 +36,12 @@ fi
 music="$root/demo/lowrider.mp3"
 [ -f "$music" ] || music="$root/tests/fixtures/short.mp3"
 
-# Median of the "FPS: n" lines, leaving out the first two (start-up).
-median() {
-  grep '^FPS: ' | sed 's/^FPS: //' | tail -n +3 | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print v[int((NR + 1) / 2)] }'
+# The "FPS: n" values of one run, leaving out the first two (start-up).
+rates() {
+  grep '^FPS: ' | sed 's/^FPS: //' | tail -n +3
+}
+median_of() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print v[int((NR + 1) / 2)] }'
 }
 
 player() { # n mode
@@ -46,7 +51,7 @@ player() { # n mode
   cp "$music" "$dir/lowrider.mp3"
   { echo "N = $1"; echo "MODE = \"$2\""; echo "SECONDS = $seconds"; cat "$here/show.lua"; } \
     >"$dir/skript.lua"
-  (cd "$dir" && "$build/quavermoth" 2>/dev/null) | tr -d '\r' | sed 's/^GO!//' | median
+  (cd "$dir" && "$build/quavermoth" 2>/dev/null) | sed 's/^GO!//' | rates
 }
 
 lovely() { # n mode
@@ -55,15 +60,27 @@ lovely() { # n mode
   cp "$here/love/main.lua" "$here/love/conf.lua" "$dir/"
   cp "$root/demo/images/dot.png" "$dir/sprite.png"
   printf 'N = %s\nMODE = "%s"\nSECONDS = %s\n' "$1" "$2" "$seconds" >"$dir/params.lua"
-  love "$dir" 2>/dev/null | median
+  love "$dir" 2>/dev/null | rates
 }
 
 printf '%-8s %-22s %-22s %-18s %-18s\n' N "quavermoth one sprite" "quavermoth N sprites" "LOVE one image" "LOVE N images"
+# Prints "player LOVE" medians for one N and mode.
+cell() { # n mode
+  : >"$work/qm.fps"
+  : >"$work/love.fps"
+  i=0
+  while [ "$i" -lt "$repeats" ]; do
+    player "$1" "$2" >>"$work/qm.fps"
+    lovely "$1" "$2" >>"$work/love.fps"
+    i=$((i + 1))
+  done
+  echo "$(median_of <"$work/qm.fps") $(median_of <"$work/love.fps")"
+}
+
 for n in $counts; do
-  a=$(player "$n" one)
-  b=$(player "$n" many)
-  c=$(lovely "$n" one)
-  d=$(lovely "$n" many)
-  printf '%-8s %-22s %-22s %-18s %-18s\n' "$n" "$a" "$b" "$c" "$d"
+  set -- $(cell "$n" one)
+  qm_one=$1 love_one=$2
+  set -- $(cell "$n" many)
+  printf '%-8s %-22s %-22s %-18s %-18s\n' "$n" "$qm_one" "$1" "$love_one" "$2"
 done
-echo "(median frames per second, ${seconds}s runs, 1920x1080 window, display $DISPLAY)"
+echo "(median frames per second over $repeats run(s) of ${seconds}s each, 1920x1080 window, display $DISPLAY)"
