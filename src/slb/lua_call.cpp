@@ -63,6 +63,8 @@ int LuaCallBase::prepare(lua_State *L) {
   if (p->object) {
     if (!p->cls)
       return luaL_error(L, "Unknown class %s", p->typeName);
+    if (!p->manager)
+      return luaL_error(L, "the binding kit is not registered on this state");
     if (!p->cls->canPush)
       return luaL_error(L, "Can not push a ptr of class %s", p->cls->name.c_str());
     /* From here on a finaliser of the object waits for the call to end. */
