@@ -16,9 +16,12 @@ static const char *const managerKey = "SLB::Manager";
 
 Manager *Manager::fromState(lua_State *L) {
   lua_getfield(L, LUA_REGISTRYINDEX, managerKey);
-  Manager *manager = static_cast<Manager *>(lua_touserdata(L, -1));
+  void *found = lua_touserdata(L, -1);
   lua_pop(L, 1);
-  return manager;
+  /* The registry is reachable from scripts (debug.getregistry): trust only
+     the one registry there is. */
+  Manager *manager = defaultManager();
+  return found == manager ? manager : nullptr;
 }
 
 /* ---- namespaces ---- */
@@ -186,6 +189,8 @@ static int slbIsA(lua_State *L) {
 static int slbAllTypes(lua_State *L) {
   Manager *manager = Manager::fromState(L);
   lua_newtable(L);
+  if (!manager)
+    return 1;
   for (ClassInfo *cls : manager->classes()) {
     pushClassObject(L, cls);
     lua_setfield(L, -2, cls->name.c_str());

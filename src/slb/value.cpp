@@ -39,7 +39,8 @@ static const ClassInfo *classOfTable(lua_State *L, int idx) {
   lua_rawgetp(L, -1, &classFieldKey);
   const ClassInfo *cls = static_cast<const ClassInfo *>(lua_touserdata(L, -1));
   lua_pop(L, 2);
-  return cls;
+  Manager *manager = Manager::fromState(L);
+  return manager && manager->isClass(cls) ? cls : nullptr;
 }
 
 const ClassInfo *classOf(lua_State *L, int idx) {
@@ -128,7 +129,8 @@ ValueBlock *pushInstance(lua_State *L, const ClassInfo *cls, void *object, bool 
   ValueBlock *block = new (raw) ValueBlock{cls, object, owned};
   int value = lua_gettop(L);
   pushClassObject(L, cls);
-  lua_getmetatable(L, -1);
+  if (!lua_getmetatable(L, -1))
+    luaL_error(L, "the class object of %s has lost its metatable", cls->name.c_str());
   lua_setmetatable(L, value);
   lua_pop(L, 1);
   if (!owned && object)

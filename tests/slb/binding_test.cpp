@@ -55,6 +55,14 @@ TEST(MethodCall, ForgedBlockWithAClassMetatableIsRefused) {
   EXPECT_EQ(t.run("forged = nil collectgarbage() collectgarbage()"), "");
 }
 
+TEST(MethodCall, ClassObjectWithoutItsMetatableIsAnError) {
+  TestState t;
+  EXPECT_EQ(t.run("c = SLB.test.Counted() setmetatable(SLB.test.Counted, nil)\n"
+                  "assert(c:get() == 0)\n"
+                  "SLB.copy(c)"),
+            "test:3: the class object of test::Counted has lost its metatable");
+}
+
 TEST(MethodCall, ConvertsArgumentsAndResults) {
   TestState t;
   ASSERT_EQ(t.run("c = SLB.test.Counted()\n"
