@@ -74,7 +74,9 @@ public:
     return *this;
   }
 
-  /* set("name", &T::method): the pointer is kept for the life of the process. */
+  /* set("name", &T::method): the pointer is kept for the life of the process
+     and read from an upvalue on every call, which makes it slower than
+     set<&T::method>; use that one on hot paths. */
   template <class F> Class &set(const char *name, F f) {
     static_assert(std::is_same<typename MemberTraits<F>::Class, T>::value,
                   "a method of another class");
