@@ -178,7 +178,11 @@ end
 local function drawTitle(t)
   -- in over the first two bars, held, out by bar eight; then hidden for good
   if t >= 19200 then
-    title:setVisible(0)
+    if title then -- done with it: hide it and let go of its image
+      title:setVisible(0)
+      title:unload()
+      title = nil
+    end
     return
   end
   local a = math.min(1, t / 4800) * math.min(1, (19200 - t) / 4800)
