@@ -31,11 +31,11 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --output-on-failure -j"$jobs")
+  ctest --output-on-failure -j"$jobs" -E _NOT_BUILT)
 
 echo "== ThreadSanitizer build (audio)"
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF \
   -- audio_unit_tests audio_stream_tests
 (cd "$root/build-tsan" &&
   TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1" \
-  ctest --output-on-failure -j"$jobs")
+  ctest --output-on-failure -j"$jobs" -E _NOT_BUILT)
