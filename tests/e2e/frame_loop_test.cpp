@@ -53,6 +53,21 @@ TEST(FrameLoop, PrintsAFrameRateLineEverySecond) {
       << run.out;
 }
 
+/* A show that prints its frame number from frame 20 on and runs `step`
+   (which sees the count n) in every onFrame. */
+static std::string countingFrames(const std::string &step) {
+  return "local qmtest = require 'qmtest'\n"
+         "r = SLB.demo.Renderer()\n"
+         "local n = 0\n"
+         "function onFrame()\n"
+         "  n = n + 1\n"
+         "  if n >= 20 then print(n) end\n" +
+         step +
+         "\nend\n"
+         "function onBeat() end\n"
+         "function onBeat16() end\n";
+}
+
 struct EndingCase {
   const char *name;
   const char *push; /* Lua that queues the event under test */
@@ -66,19 +81,8 @@ class FrameLoopEnding : public testing::TestWithParam<EndingCase> {};
 TEST_P(FrameLoopEnding, EndsOnlyOnEscapeOrClose) {
   const EndingCase &c = GetParam();
   e2e::Options options;
-  options.script = std::string(R"(
-    local qmtest = require "qmtest"
-    r = SLB.demo.Renderer()
-    local n = 0
-    function onFrame()
-      n = n + 1
-      if n >= 20 then print(n) end
-      if n == 20 then )") + c.push + R"( end
-      if n == 30 then print("still running"); qmtest.quit() end
-    end
-    function onBeat() end
-    function onBeat16() end
-  )";
+  options.script = countingFrames(std::string("if n == 20 then ") + c.push + " end\n" +
+                                  "if n == 30 then print('still running'); qmtest.quit() end");
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -99,20 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FrameLoop, QueuedEventsDelayTheQuitByOneFrameEach) {
   e2e::Options options;
-  options.script = R"(
-    local qmtest = require "qmtest"
-    r = SLB.demo.Renderer()
-    local n = 0
-    function onFrame()
-      n = n + 1
-      if n >= 20 then print(n) end
-      if n == 20 then
-        qmtest.key(97); qmtest.key(97, true); qmtest.mouse(); qmtest.quit()
-      end
-    end
-    function onBeat() end
-    function onBeat16() end
-  )";
+  options.script = countingFrames(
+      "if n == 20 then qmtest.key(97); qmtest.key(97, true); qmtest.mouse(); qmtest.quit() end");
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.status, 0);
   /* five events ahead of the quit: frames 21-25 take them, 26 takes the quit */
