@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the libFuzzer targets of tests/fuzz with clang in a folder of their
+# own and runs each for FUZZ_SECONDS (default 120) on a corpus seeded from the
+# test fixtures. Not part of CI. A crash leaves its input as
+# <build>/crash-<target>-*; replay it with: <build>/<target> <file>.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-120}
+
+cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build "$build" -j2 --target fuzz_mp3_stream fuzz_sprite_load fuzz_binding >/dev/null || exit 1
+
+# Corpora grow across runs; the fixtures seed them.
+corpus=$build/corpus
+mkdir -p "$corpus/mp3" "$corpus/image" "$corpus/binding"
+cp "$root"/tests/fixtures/*.mp3 "$corpus/mp3/"
+cp "$root"/tests/fixtures/*.png "$root"/demo/images/dot.png "$root"/demo/images/spark.png "$corpus/image/"
+for n in 1 2 3 4 5 6 7 8; do
+  [ -f "$corpus/binding/seed$n" ] || head -c $((n * 24)) /dev/urandom >"$corpus/binding/seed$n"
+done
+
+# Images that claim huge sizes fail to allocate instead of ending the run.
+export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=512:detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export SDL_VIDEODRIVER=dummy
+export TMPDIR=${TMPDIR:-/tmp}
+
+failed=0
+fuzz() { # target, corpus, max input length
+  log="$build/$1.log"
+  "$build/$1" -max_total_time="$seconds" -max_len="$3" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+    -keep_seed=1 -print_final_stats=1 -artifact_prefix="$build/crash-$1-" "$corpus/$2" >"$log" 2>&1
+  status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  if [ "$status" -eq 0 ]; then
+    echo "$1: ${runs:-?} executions, no crash"
+  else
+    failed=1
+    echo "$1: FAILED after ${runs:-?} executions (status $status); see $log"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*check failed)' "$log" | head -5
+  fi
+}
+fuzz fuzz_mp3_stream mp3 65536
+fuzz fuzz_sprite_load image 65536
+fuzz fuzz_binding binding 4096
+exit $failed
