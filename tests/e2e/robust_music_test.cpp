@@ -93,7 +93,7 @@ const char *const kPlayToEndScript = R"(
     if best > 0 then heard = true end
     if t >= 1000 and not loudest then loudest = bestBin end
     if t ~= last then last, stillSince = t, qmtest.ticks() end
-    local still = qmtest.ticks() - stillSince >= 1000
+    local still = qmtest.ticks() - stillSince >= 1500
     if (t >= lo and still) or qmtest.ticks() - started > 40000 then
       done = true
       print(heard and "music heard" or "silence")

@@ -18,6 +18,7 @@ local startedAt     -- ticks when the measurement began
 local firstOffset   -- clock minus ticks, at the start
 local window = {}   -- offsets of the last frames, for a median
 local measured = 0
+local reported = 0  -- minutes reported so far
 
 local function median(values)
   local sorted = {}
@@ -55,6 +56,11 @@ local function measure(r)
     return
   end
   if not firstOffset and now - startedAt >= 1000 then firstOffset = median(window) end
+  local minute = math.floor((now - startedAt) / 60000)
+  if firstOffset and minute > reported and now - startedAt < seconds * 1000 then
+    reported = minute
+    print(("soak: minute %d, clock minus wall time %d ms"):format(minute, median(window)))
+  end
   if now - startedAt >= seconds * 1000 then
     local lastOffset = median(window)
     print(("soak: %d frames, clock minus wall time %d ms at the start, %d ms at the end, drift %d ms")
