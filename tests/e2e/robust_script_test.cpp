@@ -192,6 +192,34 @@ TEST(RobustFinaliser, ErrorsDuringShutdownAreDropped) {
   EXPECT_EQ(run.status, 0);
 }
 
+/* Known fault, disabled until fixed (run with --gtest_also_run_disabled_tests):
+   Lua frees the values that finalisers make while the state closes without
+   finalising them, so a Renderer (or Sprite) made then is never destroyed.
+   Whatever the fix (refuse the construction, or destroy it), every Renderer
+   made must be destroyed. */
+TEST(RobustFinaliserKnown, DISABLED_ObjectsMadeByFinalisersAtShutdownAreReleased) {
+  e2e::Options options;
+  options.script = R"(
+    local qmtest = require "qmtest"
+    r = SLB.demo.Renderer()
+    keep = setmetatable({}, {__gc = function() late = SLB.demo.Renderer() end})
+    function onFrame() qmtest.quit() end
+    function onBeat() end
+    function onBeat16() end
+  )";
+  e2e::Run run = e2e::runPlayer(options);
+  std::string out = e2e::withoutFps(run.out);
+  auto count = [&](const std::string &line) {
+    size_t n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count("created renderer\n"), count("destroyed renderer\n")) << out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
 struct FinaliserCase {
   const char *name;
   const char *script;
