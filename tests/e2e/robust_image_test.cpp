@@ -63,11 +63,12 @@ TEST_P(RobustImage, LoadsOrLeavesTheSpriteEmpty) {
   if (c.present)
     options.files["image"] = c.bytes();
   e2e::Run run = e2e::runPlayer(options);
-  EXPECT_EQ(e2e::withoutFps(run.out), std::string("GO!created renderer\nscript goes on\n") +
-                                          c.drawn + "\n64 pixels, 956 536 963 543\n" +
-                                          "destroyed renderer\n");
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            std::string("GO!created renderer\nscript goes on\n") + c.drawn +
+                "\n64 pixels, 956 536 963 543\n" + "destroyed renderer\n");
   /* libpng, inside the image library, names what it found broken. */
-  EXPECT_TRUE(std::regex_match(run.err, std::regex("(libpng error: [^\n]*\n)?"))) << run.err;
+  EXPECT_TRUE(std::regex_match(run.err, std::regex("(libpng error: [^\n]*\n)?")))
+      << run.err;
   EXPECT_EQ(run.status, 0);
 }
 
@@ -90,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return cut(robust::whiteRleBmp(8192, 8192), 1, 2); }, "1",
                   "nothing drawn"},
         ImageCase{"NotAnImage", true,
-                  [] { return std::string("-- a script, not pixels\nprint('hi')\n"); }, "1",
-                  "nothing drawn"},
+                  [] { return std::string("-- a script, not pixels\nprint('hi')\n"); },
+                  "1", "nothing drawn"},
         ImageCase{"RandomBytes", true, [] { return robust::randomBytes(4096, 7); }, "1",
                   "nothing drawn"},
-        ImageCase{"OnePixel", true, [] { return robust::fixtureBytes("white_1x1.png"); }, "1",
-                  "1 pixels, 959 539 959 539"},
+        ImageCase{"OnePixel", true, [] { return robust::fixtureBytes("white_1x1.png"); },
+                  "1", "1 pixels, 959 539 959 539"},
         ImageCase{"OnePixelBmp", true, [] { return robust::whiteRleBmp(1, 1); }, "1",
                   "1 pixels, 959 539 959 539"},
         /* Bigger than the window: it covers all of it. */

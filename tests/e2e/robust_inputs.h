@@ -58,7 +58,8 @@ inline void putBE(std::string &out, uint32_t value, int bytes) {
 /* Byte length of the MPEG-1 Layer III frame whose header starts at `at`, or
    0 if no such header is there. */
 inline size_t mp3FrameLength(const std::string &mp3, size_t at) {
-  static const int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                               112, 128, 160, 192, 224, 256, 320, 0};
   static const int rates[4] = {44100, 48000, 32000, 0};
   if (at + 4 > mp3.size())
     return 0;

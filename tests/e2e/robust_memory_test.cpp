@@ -44,29 +44,32 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, RobustMemory,
     testing::Values(
         /* A 70 MB string literal: the lexer's buffer outgrows the bound. */
-        MemoryCase{"WhileLoading", "x = \"" + std::string(70 * 1000 * 1000, 'a') + "\"\n", "GO!",
-                   kCritical + "1696\\) -> Error allocating memory"},
-        MemoryCase{"AtTheTopLevel",
-                   "local t = {}\nfor i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end\n", "GO!",
-                   kCritical + "1696\\) -> not enough memory"},
+        MemoryCase{"WhileLoading", "x = \"" + std::string(70 * 1000 * 1000, 'a') + "\"\n",
+                   "GO!", kCritical + "1696\\) -> Error allocating memory"},
+        MemoryCase{
+            "AtTheTopLevel",
+            "local t = {}\nfor i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end\n",
+            "GO!", kCritical + "1696\\) -> not enough memory"},
         MemoryCase{"InOnFrame",
                    "r = SLB.demo.Renderer()\nlocal t = {}\n"
-                   "function onFrame() for i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end end\n",
+                   "function onFrame() for i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. "
+                   "i end end\n",
                    "GO!created renderer\n", kCritical + "1090\\) -> not enough memory"},
         /* The method's own copy of its argument is what fails: a script
            error with Lua's message. Whether its report still fits in what
            is left is the allocator's matter; the message alone will do. */
-        MemoryCase{"InABoundMethod",
-                   "r = SLB.demo.Renderer()\nlocal big = string.rep('y', 40e6)\nr:log(big)\n",
-                   "GO!created renderer\n",
-                   kCritical + "1696\\) -> (not enough memory|SLB Exception: \n"
-                               "-{55}\n"
-                               "Lua Error:\n"
-                               "\tnot enough memory\n"
-                               "Traceback:\n"
-                               "\t \\[ 0 \\(C\\) \\] \n"
-                               "\t \\[ 1 \\(C\\) \\]  @ log\\(method\\)\n"
-                               "\t \\[ 2 \\(main\\) \\] skript\\.lua:3\n)"}),
+        MemoryCase{
+            "InABoundMethod",
+            "r = SLB.demo.Renderer()\nlocal big = string.rep('y', 40e6)\nr:log(big)\n",
+            "GO!created renderer\n",
+            kCritical + "1696\\) -> (not enough memory|SLB Exception: \n"
+                        "-{55}\n"
+                        "Lua Error:\n"
+                        "\tnot enough memory\n"
+                        "Traceback:\n"
+                        "\t \\[ 0 \\(C\\) \\] \n"
+                        "\t \\[ 1 \\(C\\) \\]  @ log\\(method\\)\n"
+                        "\t \\[ 2 \\(main\\) \\] skript\\.lua:3\n)"}),
     [](const testing::TestParamInfo<MemoryCase> &info) { return info.param.name; });
 
 /* Known faults, disabled until fixed (run with --gtest_also_run_disabled_tests).
@@ -109,7 +112,8 @@ TEST(RobustMemoryKnown, DISABLED_NoMemoryToStartTheMusicMeansNoMusic) {
   )";
   options.wrapper = {"sh", "-c", std::string("ulimit -v ") + kLimitKb + "; exec \"$0\""};
   e2e::Run run = e2e::runPlayer(options);
-  EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\nshow goes on\ndestroyed renderer\n");
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            "GO!created renderer\nshow goes on\ndestroyed renderer\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.signal, 0);

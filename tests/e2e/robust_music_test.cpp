@@ -53,8 +53,9 @@ TEST_P(RobustMusicMissing, RunsTheShowWithoutMusic) {
   if (c.present)
     options.files["lowrider.mp3"] = c.bytes();
   e2e::Run run = e2e::runPlayer(options);
-  EXPECT_EQ(e2e::withoutFps(run.out),
-            "GO!created renderer\nclock at 0\nbeat calls 0\nloud bins 0\ndestroyed renderer\n");
+  EXPECT_EQ(
+      e2e::withoutFps(run.out),
+      "GO!created renderer\nclock at 0\nbeat calls 0\nloud bins 0\ndestroyed renderer\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NoMusicCase{"Missing", false, nullptr},
         NoMusicCase{"Empty", true, [] { return std::string(); }},
-        NoMusicCase{"RandomBytes", true, [] { return robust::randomBytes(256 * 1024, 5); }},
+        NoMusicCase{"RandomBytes", true,
+                    [] { return robust::randomBytes(256 * 1024, 5); }},
         NoMusicCase{"WavRenamed", true, [] { return robust::wavFile(44100, 2, 88200); }},
         NoMusicCase{"CutInsideTheFirstFrame", true,
                     [] { return robust::fixtureBytes("short.mp3").substr(0, 200); }},
@@ -115,7 +117,7 @@ const char *const kPlayToEndScript = R"(
 struct PlayedCase {
   const char *name;
   std::string (*bytes)();
-  int lo, hi; /* where the clock must stop, in ms */
+  int lo, hi;     /* where the clock must stop, in ms */
   int loudestBin; /* -1: not checked */
 };
 
@@ -147,16 +149,23 @@ TEST_P(RobustMusicPlayed, PlaysWhatDecodesAtTheRightSpeed) {
    48 kHz its sine would land in bin 13 instead of 12. */
 INSTANTIATE_TEST_SUITE_P(
     Files, RobustMusicPlayed,
-    testing::Values(
-        PlayedCase{"Sine", [] { return robust::fixtureBytes("sine.mp3"); }, 1980, 2010, 32},
-        PlayedCase{"TruncatedMidFrame",
-                   [] { return robust::truncatedMidFrame(robust::fixtureBytes("short.mp3"), 60); },
-                   1100, 1541, -1},
-        PlayedCase{"HugeId3Tag",
-                   [] { return robust::withId3Tag(robust::fixtureBytes("sine.mp3"), 16 * 1024 * 1024); },
-                   1980, 2010, 32},
-        PlayedCase{"Mono48kHz", [] { return robust::fixtureBytes("mono48k.mp3"); }, 1980, 2010,
-                   12}),
+    testing::Values(PlayedCase{"Sine", [] { return robust::fixtureBytes("sine.mp3"); },
+                               1980, 2010, 32},
+                    PlayedCase{"TruncatedMidFrame",
+                               [] {
+                                 return robust::truncatedMidFrame(
+                                     robust::fixtureBytes("short.mp3"), 60);
+                               },
+                               1100, 1541, -1},
+                    PlayedCase{"HugeId3Tag",
+                               [] {
+                                 return robust::withId3Tag(
+                                     robust::fixtureBytes("sine.mp3"), 16 * 1024 * 1024);
+                               },
+                               1980, 2010, 32},
+                    PlayedCase{"Mono48kHz",
+                               [] { return robust::fixtureBytes("mono48k.mp3"); }, 1980,
+                               2010, 12}),
     [](const testing::TestParamInfo<PlayedCase> &info) { return info.param.name; });
 
 } // namespace

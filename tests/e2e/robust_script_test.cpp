@@ -11,9 +11,10 @@
 
 namespace {
 
-const std::string kReportHead = "SLB Exception: \n"
-                                "-------------------------------------------------------\n"
-                                "Lua Error:\n\t";
+const std::string kReportHead =
+    "SLB Exception: \n"
+    "-------------------------------------------------------\n"
+    "Lua Error:\n\t";
 
 std::string critical(int line, const std::string &message) {
   return "SLB Critical Error (SLB.cpp:" + std::to_string(line) + ") -> " + message;
@@ -32,7 +33,8 @@ class RobustErrorValue : public testing::TestWithParam<ErrorValueCase> {};
 TEST_P(RobustErrorValue, AtTheTopLevel) {
   const ErrorValueCase &c = GetParam();
   e2e::Options options;
-  options.script = std::string("local qmtest = require 'qmtest'\nerror(") + c.value + ")\n";
+  options.script =
+      std::string("local qmtest = require 'qmtest'\nerror(") + c.value + ")\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.out, "GO!");
   EXPECT_EQ(run.err, critical(1696, kReportHead + c.message +
@@ -76,10 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "setmetatable({}, {__tostring = function() return 'nice' end})",
                        "(error object is a table value)"},
         ErrorValueCase{"Function", "print", "(error object is a function value)"},
-        ErrorValueCase{"Coroutine", "coroutine.create(print)", "(error object is a thread value)"},
+        ErrorValueCase{"Coroutine", "coroutine.create(print)",
+                       "(error object is a thread value)"},
         ErrorValueCase{"FileHandle", "io.stdout", "(error object is a userdata value)"},
-        ErrorValueCase{"Sprite", "SLB.demo.Sprite()", "(error object is a userdata value)"},
-        ErrorValueCase{"ClassObject", "SLB.demo.Renderer", "(error object is a table value)"},
+        ErrorValueCase{"Sprite", "SLB.demo.Sprite()",
+                       "(error object is a userdata value)"},
+        ErrorValueCase{"ClassObject", "SLB.demo.Renderer",
+                       "(error object is a table value)"},
         ErrorValueCase{"Namespace", "SLB.demo", "(error object is a table value)"}),
     [](const testing::TestParamInfo<ErrorValueCase> &info) { return info.param.name; });
 
@@ -113,15 +118,16 @@ TEST_P(RobustRecursion, EndsWithABoundedReport) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RobustRecursion,
     testing::Values(
-        RecursionCase{"LuaFunctionAtTheTopLevel",
-                      "local function f(n) return 1 + f(n + 1) end\nf(1)\n", 1696,
-                      "skript.lua:1: stack overflow\nTraceback:\n"
-                      "\t \\[ 0 \\(C\\) \\]  @ f\\(upvalue\\)\n"
-                      "(\t \\[ ([1-9]|1[01]) \\(Lua\\) \\] skript.lua:1 @ f\\(upvalue\\)\n){11}"
-                      "\t...\n"
-                      "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ f\\(upvalue\\)\n){8}"
-                      "\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ f\\(local\\)\n"
-                      "\t \\[ [0-9]+ \\(main\\) \\] skript.lua:2\n"},
+        RecursionCase{
+            "LuaFunctionAtTheTopLevel",
+            "local function f(n) return 1 + f(n + 1) end\nf(1)\n", 1696,
+            "skript.lua:1: stack overflow\nTraceback:\n"
+            "\t \\[ 0 \\(C\\) \\]  @ f\\(upvalue\\)\n"
+            "(\t \\[ ([1-9]|1[01]) \\(Lua\\) \\] skript.lua:1 @ f\\(upvalue\\)\n){11}"
+            "\t...\n"
+            "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ f\\(upvalue\\)\n){8}"
+            "\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ f\\(local\\)\n"
+            "\t \\[ [0-9]+ \\(main\\) \\] skript.lua:2\n"},
         RecursionCase{"LuaFunctionInOnFrame",
                       "r = SLB.demo.Renderer()\n"
                       "local function g() return 1 + g() end\n"
@@ -135,16 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:3\n"},
         /* Metamethods and library callbacks nest C calls: Lua stops those at
            its C-stack bound. */
-        RecursionCase{"IndexMetamethod",
-                      "local t = setmetatable({}, {__index = function(t, k) return t[k] end})\n"
-                      "local x = t.a\n",
-                      1696,
-                      "skript.lua:1: C stack overflow\nTraceback:\n"
-                      "\t \\[ 0 \\(C\\) \\]  @ __index\\(metamethod\\)\n"
-                      "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ __index\\(metamethod\\)\n){11}"
-                      "\t...\n"
-                      "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ __index\\(metamethod\\)\n){9}"
-                      "\t \\[ [0-9]+ \\(main\\) \\] skript.lua:2\n"},
+        RecursionCase{
+            "IndexMetamethod",
+            "local t = setmetatable({}, {__index = function(t, k) return t[k] end})\n"
+            "local x = t.a\n",
+            1696,
+            "skript.lua:1: C stack overflow\nTraceback:\n"
+            "\t \\[ 0 \\(C\\) \\]  @ __index\\(metamethod\\)\n"
+            "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ __index\\(metamethod\\)\n){11}"
+            "\t...\n"
+            "(\t \\[ [0-9]+ \\(Lua\\) \\] skript.lua:1 @ __index\\(metamethod\\)\n){9}"
+            "\t \\[ [0-9]+ \\(main\\) \\] skript.lua:2\n"},
         RecursionCase{"ThroughALibraryFunction",
                       "local function f(s) return (s:gsub('.', f)) end\nf('ab')\n", 1696,
                       "C stack overflow\nTraceback:\n"
@@ -186,8 +193,9 @@ TEST(RobustFinaliser, ErrorsDuringShutdownAreDropped) {
     function onBeat16() end
   )";
   e2e::Run run = e2e::runPlayer(options);
-  EXPECT_EQ(e2e::withoutFps(run.out),
-            "GO!created renderer\nthree\nrenderer alive\ntwo\none\ndestroyed renderer\nlate\n");
+  EXPECT_EQ(
+      e2e::withoutFps(run.out),
+      "GO!created renderer\nthree\nrenderer alive\ntwo\none\ndestroyed renderer\nlate\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -263,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "setmetatable({}, {__gc = function() error({}) end})\n"
                       "collectgarbage()\n",
                       "GO!",
-                      "SLB Critical Error (SLB.cpp:1696) -> error in __gc metamethod (no message)"}),
+                      "SLB Critical Error (SLB.cpp:1696) -> error in __gc metamethod (no "
+                      "message)"}),
     [](const testing::TestParamInfo<FinaliserCase> &info) { return info.param.name; });
 
 /* ---- callbacks that are not functions ---- */
@@ -282,7 +291,8 @@ TEST_P(RobustCallback, IsACriticalErrorWhenCalled) {
   options.script = std::string("r = SLB.demo.Renderer()\n") + c.script;
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out), std::string("GO!created renderer\n") + c.out);
-  EXPECT_EQ(run.err, critical(1043, "No Lua function was found at the index you provided."));
+  EXPECT_EQ(run.err,
+            critical(1043, "No Lua function was found at the index you provided."));
   EXPECT_EQ(run.status, 129);
 }
 
@@ -292,8 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
         CallbackCase{"Table", "onFrame = {}\n", ""},
         CallbackCase{"Number", "onFrame = 42\n", ""},
         CallbackCase{"String", "onFrame = 'onFrame'\n", ""},
-        CallbackCase{"CallableTable",
-                     "onFrame = setmetatable({}, {__call = function() print('called') end})\n", ""},
+        CallbackCase{
+            "CallableTable",
+            "onFrame = setmetatable({}, {__call = function() print('called') end})\n",
+            ""},
         CallbackCase{"ClassObject", "onFrame = SLB.demo.Sprite\n", ""},
         CallbackCase{"Coroutine", "onFrame = coroutine.create(function() end)\n", ""},
         /* Replaced while running: the next call finds the new value. */
@@ -302,12 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "function onBeat() print('beat') end\n"
                      "function onBeat16() end\n",
                      ""},
-        CallbackCase{"Beat16ReplacedByATable",
-                     "local n = 0\n"
-                     "function onFrame() n = n + 1 if n == 3 then print('frame 3') end end\n"
-                     "function onBeat() end\n"
-                     "onBeat16 = {}\n",
-                     "frame 3\n"},
+        CallbackCase{
+            "Beat16ReplacedByATable",
+            "local n = 0\n"
+            "function onFrame() n = n + 1 if n == 3 then print('frame 3') end end\n"
+            "function onBeat() end\n"
+            "onBeat16 = {}\n",
+            "frame 3\n"},
         CallbackCase{"FrameReplacedInsideItself",
                      "function onFrame() print('once') onFrame = {} end\n", "once\n"}),
     [](const testing::TestParamInfo<CallbackCase> &info) { return info.param.name; });
@@ -315,8 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
 /* A global table whose lookups raise: the lookup error is the message. */
 TEST(RobustCallbackLookup, ErrorInTheGlobalTablesIndexEndsTheRun) {
   e2e::Options options;
-  options.script = "r = SLB.demo.Renderer()\n"
-                   "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})\n";
+  options.script =
+      "r = SLB.demo.Renderer()\n"
+      "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n");
   EXPECT_EQ(run.err, critical(1043, "skript.lua:2: no global onFrame"));
@@ -350,9 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, RobustNoRenderer,
     testing::Values(
         NoRendererCase{"NoCallbacks", "", "GO!"},
-        NoRendererCase{"BrokenCallbacks",
-                       "function onFrame() error('never called') end\nonBeat = 1\nonBeat16 = {}\n",
-                       "GO!"},
+        NoRendererCase{
+            "BrokenCallbacks",
+            "function onFrame() error('never called') end\nonBeat = 1\nonBeat16 = {}\n",
+            "GO!"},
         NoRendererCase{"RendererCollectedAtTheTopLevel",
                        "do local r = SLB.demo.Renderer() end\ncollectgarbage()\n"
                        "function onFrame() error('never called') end\n",

@@ -21,10 +21,10 @@ void openDrawingTarget(int width, int height);
 void silenceStdout();
 
 /* A broken property is a crash, so that the fuzzer keeps the input. */
-#define FUZZ_CHECK(condition)                                                                \
-  do {                                                                                       \
-    if (!(condition))                                                                        \
-      fuzz::fail(#condition, __FILE__, __LINE__);                                            \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition))                                                                    \
+      fuzz::fail(#condition, __FILE__, __LINE__);                                        \
   } while (0)
 
 [[noreturn]] void fail(const char *what, const char *file, int line);
