@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -51,14 +52,21 @@ static bool isCurrent(DWORD handle) {
   return audio && handle != 0 && handle == audio->handle;
 }
 
+/* These calls are made from code that expects no exceptions: a thread or a
+   buffer that cannot be had makes the call fail instead. */
 BOOL BASS_Init(int device, DWORD freq, DWORD, void *, const void *) {
   if (audio || device != -1 || freq != 44100)
     return false;
   /* First use on this thread, before any audio thread reads the counter. */
   uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();
-  audio = new AudioState(ticksPerSecond);
-  audio->device.open(&PlaybackFeed::fill, &audio->feed);
-  audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.bufferFrames()));
+  try {
+    audio = new AudioState(ticksPerSecond);
+    audio->device.open(&PlaybackFeed::fill, &audio->feed);
+    audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.bufferFrames()));
+  } catch (const std::exception &) {
+    BASS_Free();
+    return false;
+  }
   return true;
 }
 
@@ -66,9 +74,14 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void *file, QWORD offset, QWORD le
                               DWORD) {
   if (!audio || mem || !file || offset != 0 || length != 0)
     return 0;
-  std::unique_ptr<Mp3Stream> stream(new Mp3Stream);
-  if (!stream->open(static_cast<const char *>(file)))
-    return 0; /* the old stream, if any, plays on */
+  std::unique_ptr<Mp3Stream> stream;
+  try {
+    stream.reset(new Mp3Stream);
+    if (!stream->open(static_cast<const char *>(file)))
+      return 0; /* the old stream, if any, plays on */
+  } catch (const std::exception &) {
+    return 0;
+  }
   audio->device.setPaused(true);
   audio->feed.attach(stream.get());
   audio->stream.swap(stream); /* the old one is joined and freed below */
@@ -95,7 +108,12 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   if (audio->playing || audio->feed.snapshot().delivered > 0) {
     audio->device.setPaused(true);
     audio->playing = false;
-    bool rewound = audio->stream->restart();
+    bool rewound = false;
+    try {
+      rewound = audio->stream->restart();
+    } catch (const std::exception &) {
+      return false; /* no decoder thread: stays stopped */
+    }
     audio->feed.reset();
     audio->position->reset();
     if (!rewound)

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "slb/boundary.h"
 #include "slb/critical.h"
+#include "slb/value.h"
 
 namespace SLB {
 
@@ -16,6 +18,8 @@ Script::~Script() {
   delete loadHandler_;
   if (state_) {
     onCloseState(state_);
+    lua_pushcfunction(state_, markClosing);
+    lua_pcall(state_, 0, 0, 0); /* without memory for the mark, close all the same */
     lua_close(state_); /* finalises every value, so owned objects die here */
   }
 }
@@ -103,7 +107,16 @@ void Script::setLastError(lua_State *L, int idx) {
   int type = lua_type(L, idx);
   if (type == LUA_TSTRING || type == LUA_TNUMBER) {
     const char *text = lua_tolstring(L, idx, &length);
-    lastError_.assign(text, length);
+    try {
+      lastError_.assign(text, length);
+    } catch (const std::bad_alloc &) {
+      /* The run must still end as a failed script, if with less to say. */
+      lastError_.clear();
+      try {
+        lastError_ = "not enough memory";
+      } catch (const std::bad_alloc &) {
+      }
+    }
   } else {
     lastError_ = "Unknown Error";
   }

@@ -10,6 +10,7 @@ namespace SLB {
 /* Registry keys: only their addresses matter. */
 static const char classesKey = 0;    /* ClassInfo* -> class object */
 static const char notOwnedKey = 0;   /* object* -> weak set of not-owned values */
+static const char closingKey = 0;    /* true once the state has begun to close */
 static const char classFieldKey = 0; /* metatable field holding the ClassInfo */
 
 /* Pushes the registry table under key, making it on first use. */
@@ -124,7 +125,24 @@ static void rememberNotOwned(lua_State *L, int value, void *object) {
   lua_pop(L, 2);
 }
 
+int markClosing(lua_State *L) {
+  lua_pushboolean(L, 1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &closingKey);
+  return 0;
+}
+
+static bool isClosing(lua_State *L) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &closingKey);
+  bool closing = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return closing;
+}
+
 ValueBlock *pushInstance(lua_State *L, const ClassInfo *cls, void *object, bool owned) {
+  /* Lua frees what finalisers make while it closes without finalising it:
+     an owned object made then would never be destroyed. */
+  if (owned && isClosing(L))
+    luaL_error(L, "%s cannot be made while the script state closes", cls->name.c_str());
   void *raw = lua_newuserdata(L, sizeof(ValueBlock));
   ValueBlock *block = new (raw) ValueBlock{cls, object, owned};
   int value = lua_gettop(L);

@@ -52,6 +52,9 @@ int pushNewOwned(lua_State *L, const ClassInfo *cls);
 /* Destroys the object of an owned value now, or after the callback that is
    using it has returned. */
 void destroyOwned(lua_State *L, ValueBlock *block);
+/* A lua_CFunction, run protected just before the state closes: from then on
+   no owned value can be made. */
+int markClosing(lua_State *L);
 /* Detaches every not-owned value from an object that is being destroyed. */
 void invalidateNotOwned(lua_State *L, void *object);
 

@@ -72,11 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "\t \\[ 2 \\(main\\) \\] skript\\.lua:3\n)"}),
     [](const testing::TestParamInfo<MemoryCase> &info) { return info.param.name; });
 
-/* Known faults, disabled until fixed (run with --gtest_also_run_disabled_tests).
-
-   The report fits in memory but the runner's own copy of it does not: the
+/* The report fits in memory but the runner's own copy of it does not: the
    failed script must still end the run, not pass for a started show. */
-TEST(RobustMemoryKnown, DISABLED_AFailedScriptWhoseReportCannotBeKeptEndsTheRun) {
+TEST(RobustMemory, AFailedScriptWhoseReportCannotBeKeptEndsTheRun) {
   if (robust::kUnderAsan)
     GTEST_SKIP() << "an address-space bound and AddressSanitizer do not mix";
   e2e::Options options;
@@ -90,7 +88,7 @@ TEST(RobustMemoryKnown, DISABLED_AFailedScriptWhoseReportCannotBeKeptEndsTheRun)
 
 /* Memory runs short just when the music is to start: no thread for the
    decoder. The show must go on without music, not abort. */
-TEST(RobustMemoryKnown, DISABLED_NoMemoryToStartTheMusicMeansNoMusic) {
+TEST(RobustMemory, NoMemoryToStartTheMusicMeansNoMusic) {
   if (robust::kUnderAsan)
     GTEST_SKIP() << "an address-space bound and AddressSanitizer do not mix";
   e2e::Options options;

@@ -200,12 +200,10 @@ TEST(RobustFinaliser, ErrorsDuringShutdownAreDropped) {
   EXPECT_EQ(run.status, 0);
 }
 
-/* Known fault, disabled until fixed (run with --gtest_also_run_disabled_tests):
-   Lua frees the values that finalisers make while the state closes without
-   finalising them, so a Renderer (or Sprite) made then is never destroyed.
-   Whatever the fix (refuse the construction, or destroy it), every Renderer
-   made must be destroyed. */
-TEST(RobustFinaliserKnown, DISABLED_ObjectsMadeByFinalisersAtShutdownAreReleased) {
+/* Lua frees the values that finalisers make while the state closes without
+   finalising them, so such a construction is refused (the error is dropped
+   with the finaliser's): every Renderer made is destroyed. */
+TEST(RobustFinaliser, ObjectsMadeByFinalisersAtShutdownAreNotLeft) {
   e2e::Options options;
   options.script = R"(
     local qmtest = require "qmtest"
