@@ -177,22 +177,28 @@ int pushNewOwned(lua_State *L, const ClassInfo *cls) {
   return failure.raise(L);
 }
 
+/* Called from finalisers: it allocates nothing, so it cannot raise, and the
+   destruction that follows it always happens. */
 void invalidateNotOwned(lua_State *L, void *object) {
-  pushRegistryTable(L, &notOwnedKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &notOwnedKey);
   int all = lua_gettop(L);
-  lua_rawgetp(L, all, object);
-  if (lua_istable(L, -1)) {
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
+  if (lua_istable(L, all)) {
+    lua_rawgetp(L, all, object);
+    if (lua_istable(L, -1)) {
+      lua_pushnil(L);
+      while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        ValueBlock *block = static_cast<ValueBlock *>(lua_touserdata(L, -1));
+        if (block && block->object == object)
+          block->object = nullptr;
+      }
       lua_pop(L, 1);
-      ValueBlock *block = static_cast<ValueBlock *>(lua_touserdata(L, -1));
-      if (block && block->object == object)
-        block->object = nullptr;
+      lua_pushnil(L);
+      lua_rawsetp(L, all, object); /* the key is there: no new slot */
+    } else {
+      lua_pop(L, 1);
     }
   }
-  lua_pop(L, 1);
-  lua_pushnil(L);
-  lua_rawsetp(L, all, object);
   lua_pop(L, 1);
 }
 
