@@ -8,8 +8,10 @@
    value is reachable by every call; nothing may crash, leak or read freed
    memory, and closing the state must leave no Renderer current. */
 #include <cstdint>
+#include <cstdlib>
 
 #include <lua.hpp>
+#include <sanitizer/common_interface_defs.h>
 
 #include "fuzz_util.h"
 #include "scene/renderer.h"
@@ -71,7 +73,10 @@ struct Input {
   bool done() const { return at >= size; }
 };
 
-/* Fails the countdown-th growing allocation from the moment it is armed. */
+/* Fails the countdown-th new object from the moment it is armed. Only
+   objects (a new block whose oldSize is a type tag): Lua 5.2 drops a
+   finaliser outright when the call frame or stack for it cannot be had, and
+   that loss is Lua's, not the kit's. Nor may a shrinking request fail. */
 struct FailingAllocator {
   lua_Alloc real;
   void *realData;
@@ -80,11 +85,12 @@ struct FailingAllocator {
 
 void *failingAlloc(void *ud, void *block, size_t oldSize, size_t newSize) {
   FailingAllocator *a = static_cast<FailingAllocator *>(ud);
-  /* Lua may not see a shrinking request fail; for a new block oldSize is a
-     type tag, not a size. */
-  bool grows = newSize > 0 && (block == nullptr || newSize > oldSize);
-  if (grows && a->countdown > 0 && --a->countdown == 0)
+  bool newObject = block == nullptr && oldSize != 0 && newSize > 0;
+  if (newObject && a->countdown > 0 && --a->countdown == 0) {
+    if (std::getenv("QM_FUZZ_TRACE")) /* where it failed, to triage a finding */
+      __sanitizer_print_stack_trace();
     return nullptr;
+  }
   return a->real(a->realData, block, oldSize, newSize);
 }
 
@@ -148,7 +154,8 @@ int step(lua_State *L) {
     lua_gc(L, LUA_GCSTEP, in->next());
     return 0;
   case 10: /* one of the next few hundred allocations fails */
-    allocatorOf(L)->countdown = 1 + in->next() + 256 * (in->next() % 2);
+    if (!std::getenv("QM_FUZZ_NO_OOM"))
+      allocatorOf(L)->countdown = 1 + in->next() + 256 * (in->next() % 2);
     return 0;
   }
 }
