@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the libFuzzer targets of tests/fuzz with clang in a folder of their
 # own and runs each for FUZZ_SECONDS (default 120) on a corpus seeded from the
-# test fixtures. Not part of CI. A crash leaves its input as
-# <build>/crash-<target>-*; replay it with: <build>/<target> <file>.
+# test fixtures. Not part of CI. Arguments name the targets to run (default:
+# all three). A crash leaves its input as <build>/crash-<target>-*; replay it
+# with: <build>/<target> <file>. Inputs that found faults are kept in
+# tests/fuzz/regressions and seed the corpora.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
@@ -17,6 +19,7 @@ corpus=$build/corpus
 mkdir -p "$corpus/mp3" "$corpus/image" "$corpus/binding"
 cp "$root"/tests/fixtures/*.mp3 "$corpus/mp3/"
 cp "$root"/tests/fixtures/*.png "$root"/demo/images/dot.png "$root"/demo/images/spark.png "$corpus/image/"
+cp "$root"/tests/fuzz/regressions/binding-* "$corpus/binding/" 2>/dev/null
 for n in 1 2 3 4 5 6 7 8; do
   [ -f "$corpus/binding/seed$n" ] || head -c $((n * 24)) /dev/urandom >"$corpus/binding/seed$n"
 done
@@ -42,7 +45,13 @@ fuzz() { # target, corpus, max input length
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*check failed)' "$log" | head -5
   fi
 }
-fuzz fuzz_mp3_stream mp3 65536
-fuzz fuzz_sprite_load image 65536
-fuzz fuzz_binding binding 4096
+targets=${*:-fuzz_mp3_stream fuzz_sprite_load fuzz_binding}
+for target in $targets; do
+  case $target in
+  fuzz_mp3_stream) fuzz fuzz_mp3_stream mp3 65536 ;;
+  fuzz_sprite_load) fuzz fuzz_sprite_load image 65536 ;;
+  fuzz_binding) fuzz fuzz_binding binding 4096 ;;
+  *) echo "no fuzz target $target"; failed=1 ;;
+  esac
+done
 exit $failed

@@ -8,6 +8,7 @@
    value is reachable by every call; nothing may crash, leak or read freed
    memory, and closing the state must leave no Renderer current. */
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <lua.hpp>
@@ -120,6 +121,21 @@ void storeSlot(lua_State *L, int slot) {
 
 int slotOf(Input *in) { return in->next() % kPoolSlots + 1; }
 
+/* The function and arguments about to be called, to triage a finding. */
+void traceCall(lua_State *L, int which, int n) {
+  std::fprintf(stderr, "call fns[%d]", which);
+  for (int i = -n; i < 0; i++) {
+    int t = lua_type(L, i);
+    if (t == LUA_TNUMBER)
+      std::fprintf(stderr, " %.17g", lua_tonumber(L, i));
+    else if (t == LUA_TSTRING)
+      std::fprintf(stderr, " \"%s\"", lua_tostring(L, i));
+    else
+      std::fprintf(stderr, " %s:%p", lua_typename(L, t), lua_topointer(L, i));
+  }
+  std::fprintf(stderr, "\n");
+}
+
 /* One step, run in protected mode: its errors are the script's own. Holds
    no C++ object, so Lua may raise anywhere in it. */
 int step(lua_State *L) {
@@ -128,11 +144,14 @@ int step(lua_State *L) {
   default: { /* call: function, count, arguments; keep two results */
     lua_getglobal(L, "fns");
     int count = static_cast<int>(lua_rawlen(L, -1));
-    lua_rawgeti(L, -1, in->next() % count + 1);
+    int which = in->next() % count + 1;
+    lua_rawgeti(L, -1, which);
     lua_remove(L, -2);
     int n = in->next() % (kMaxArgs + 1);
     for (int i = 0; i < n; i++)
       pushSlot(L, slotOf(in));
+    if (std::getenv("QM_FUZZ_TRACE"))
+      traceCall(L, which, n);
     lua_call(L, n, 2);
     int second = slotOf(in), first = slotOf(in);
     storeSlot(L, second);
