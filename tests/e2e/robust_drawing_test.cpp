@@ -1,7 +1,7 @@
-/* Drawing values that are not numbers a screen can use. The software
-   renderer (the headless one, and SDL's fallback without a GPU) turns an
-   image by the angle it is given, so an angle that is not finite must never
-   reach it as one. */
+/* Drawing values that no screen can use. The software renderer (the headless
+   one, and SDL's fallback without a GPU) turns and clips the image in 32-bit
+   integers: an angle that is not finite, or a turned rectangle whose far
+   edge lies beyond the integer range, must never reach it as such. */
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,17 +10,17 @@
 
 namespace {
 
-struct AngleCase {
+struct DrawCase {
   const char *name;
-  const char *rotation; /* Lua expression */
+  const char *arguments; /* of setPosRotScaleAlpha, as Lua */
 };
 
-class RobustDrawing : public testing::TestWithParam<AngleCase> {};
+class RobustDrawing : public testing::TestWithParam<DrawCase> {};
 
 /* Known fault, disabled until fixed (run with --gtest_also_run_disabled_tests):
-   today the player dies of SIGSEGV inside SDL's rotation code. */
-TEST_P(RobustDrawing, DISABLED_ANonFiniteRotationDoesNotCrash) {
-  const AngleCase &c = GetParam();
+   today the player dies of SIGSEGV inside SDL's rotated copy. */
+TEST_P(RobustDrawing, DISABLED_DoesNotCrash) {
+  const DrawCase &c = GetParam();
   e2e::Options options;
   options.copies["image.png"] = "white_8x8.png";
   options.script = std::string(R"(
@@ -28,8 +28,8 @@ TEST_P(RobustDrawing, DISABLED_ANonFiniteRotationDoesNotCrash) {
     r = SLB.demo.Renderer()
     local s = SLB.demo.Sprite()
     s:load("image.png")
-    s:setPosRotScaleAlpha(960, 540, )") +
-                   c.rotation + R"(, 1, 1)
+    s:setPosRotScaleAlpha()") +
+                   c.arguments + R"()
     local frames = 0
     function onFrame()
       frames = frames + 1
@@ -46,12 +46,13 @@ TEST_P(RobustDrawing, DISABLED_ANonFiniteRotationDoesNotCrash) {
   EXPECT_EQ(run.signal, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, RobustDrawing,
-                         testing::Values(AngleCase{"NotANumber", "0/0"},
-                                         AngleCase{"Infinity", "1/0"},
-                                         AngleCase{"MinusInfinity", "-1/0"}),
-                         [](const testing::TestParamInfo<AngleCase> &info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Values, RobustDrawing,
+    testing::Values(DrawCase{"RotationNotANumber", "960, 540, 0/0, 1, 1"},
+                    DrawCase{"RotationInfinite", "960, 540, 1/0, 1, 1"},
+                    DrawCase{"RotationMinusInfinite", "960, 540, -1/0, 1, 1"},
+                    /* x saturates at the top of the range, 2048 pixels wide */
+                    DrawCase{"FarAwayTurnedAndLarge", "2^53, 16, 16, 256, 0"}),
+    [](const testing::TestParamInfo<DrawCase> &info) { return info.param.name; });
 
 } // namespace
