@@ -75,8 +75,8 @@ void Sprite::unload() {
 void Sprite::render() {
   if (!loaded || !visible)
     return;
-  dstRect = spriteDestRect(x, y, width, height, scale);
+  dstRect = clampToDrawable(spriteDestRect(x, y, width, height, scale));
   SDL_SetTextureAlphaMod(texture, spriteAlphaByte(alpha));
-  SDL_RenderCopyEx(sdlRenderer, texture, nullptr, &dstRect, static_cast<double>(rotation),
+  SDL_RenderCopyEx(sdlRenderer, texture, nullptr, &dstRect, spriteDrawAngle(rotation),
                    nullptr, SDL_FLIP_NONE);
 }

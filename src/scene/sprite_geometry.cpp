@@ -24,6 +24,19 @@ SDL_Rect spriteDestRect(float x, float y, float width, float height, float scale
   return rect;
 }
 
+static int32_t clampDrawable(int32_t v) {
+  return v > DRAWABLE_LIMIT ? DRAWABLE_LIMIT : v < -DRAWABLE_LIMIT ? -DRAWABLE_LIMIT : v;
+}
+
+SDL_Rect clampToDrawable(SDL_Rect rect) {
+  return SDL_Rect{clampDrawable(rect.x), clampDrawable(rect.y), clampDrawable(rect.w),
+                  clampDrawable(rect.h)};
+}
+
+double spriteDrawAngle(float rotation) {
+  return std::isfinite(rotation) ? static_cast<double>(rotation) : 0.0;
+}
+
 uint8_t spriteAlphaByte(float alpha) {
   int32_t m = truncToInt32(static_cast<double>(alpha) * 255.0);
   /* Signed to unsigned wraps modulo 2^32, so -25 keeps its low byte 231. */

@@ -15,6 +15,16 @@ int32_t truncToInt32(double value);
    centred on (x, y); sizes are computed in double precision. */
 SDL_Rect spriteDestRect(float x, float y, float width, float height, float scale);
 
+/* SDL's drawing converts the rectangle to float and adds its parts in int:
+   beyond 2^24 pixels that is neither exact nor safe (it crashes the software
+   renderer), and nothing there can be seen anyway. */
+const int32_t DRAWABLE_LIMIT = 1 << 24;
+SDL_Rect clampToDrawable(SDL_Rect rect);
+
+/* The angle handed to SDL: a NaN or infinite rotation (0/0 in a script) has
+   no meaning and crashes SDL's rotation, so it draws unrotated. */
+double spriteDrawAngle(float rotation);
+
 /* The alpha modulation for an opacity factor: the low eight bits of
    trunc(alpha * 255), unclamped, so 1.5 gives 126 and -0.1 gives 231. */
 uint8_t spriteAlphaByte(float alpha);

@@ -17,9 +17,9 @@ struct DrawCase {
 
 class RobustDrawing : public testing::TestWithParam<DrawCase> {};
 
-/* Known fault, disabled until fixed (run with --gtest_also_run_disabled_tests):
-   today the player dies of SIGSEGV inside SDL's rotated copy. */
-TEST_P(RobustDrawing, DISABLED_DoesNotCrash) {
+/* Values that SDL's rotated copy cannot take (it dies of SIGSEGV on them)
+   never reach it. */
+TEST_P(RobustDrawing, DoesNotCrash) {
   const DrawCase &c = GetParam();
   e2e::Options options;
   options.copies["image.png"] = "white_8x8.png";

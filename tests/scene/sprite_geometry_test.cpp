@@ -105,4 +105,31 @@ TEST(SpriteAlphaByte, LowEightBitsOfTheTruncatedProduct) {
     EXPECT_EQ(spriteAlphaByte(c.alpha), c.byte) << "for alpha " << c.alpha;
 }
 
+TEST(SpriteDrawing, RectangleKeptWhereSdlCanDrawIt) {
+  const int32_t L = DRAWABLE_LIMIT;
+  const struct {
+    SDL_Rect in, out;
+  } cases[] = {
+      {{36, 18, 128, 64}, {36, 18, 128, 64}},
+      {{-5, -7, -64, -32}, {-5, -7, -64, -32}}, /* negative scale still passed */
+      {{L, -L, L, -L}, {L, -L, L, -L}},
+      {{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}, {L, -L, L, -L}},
+  };
+  for (const auto &c : cases) {
+    SDL_Rect r = clampToDrawable(c.in);
+    EXPECT_EQ(r.x, c.out.x);
+    EXPECT_EQ(r.y, c.out.y);
+    EXPECT_EQ(r.w, c.out.w);
+    EXPECT_EQ(r.h, c.out.h);
+  }
+}
+
+TEST(SpriteDrawing, NonFiniteRotationDrawsUnrotated) {
+  EXPECT_EQ(spriteDrawAngle(90.0f), 90.0);
+  EXPECT_EQ(spriteDrawAngle(-1e30f), static_cast<double>(-1e30f));
+  EXPECT_EQ(spriteDrawAngle(nan), 0.0);
+  EXPECT_EQ(spriteDrawAngle(inf), 0.0);
+  EXPECT_EQ(spriteDrawAngle(-inf), 0.0);
+}
+
 } // namespace
