@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is needed, then builds and runs every test twice: a normal
-# build, and one with AddressSanitizer and UndefinedBehaviorSanitizer. The
-# audio tests also run under ThreadSanitizer.
+# build (whose player valgrind also checks on a few runs), and one with
+# AddressSanitizer and UndefinedBehaviorSanitizer. The audio tests also run
+# under ThreadSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,6 +25,8 @@ build() { # dir, cmake options... [-- targets...]
 echo "== normal build"
 build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs")
+echo "== valgrind memcheck of end-to-end runs"
+BUILD_DIR="$root/build-test" sh "$root/scripts/valgrind.sh"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
