@@ -16,6 +16,18 @@ struct RectCase {
   int rx, ry, rw, rh;
 };
 
+template <size_t N> void expectRects(const RectCase (&cases)[N]) {
+  for (const RectCase &c : cases) {
+    SDL_Rect r = spriteDestRect(c.x, c.y, c.width, c.height, c.scale);
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " size " << c.width
+                                    << "x" << c.height << " scale " << c.scale);
+    EXPECT_EQ(r.x, c.rx);
+    EXPECT_EQ(r.y, c.ry);
+    EXPECT_EQ(r.w, c.rw);
+    EXPECT_EQ(r.h, c.rh);
+  }
+}
+
 TEST(SpriteDestRect, Table) {
   const RectCase cases[] = {
       {100, 50, 64, 32, 2, 36, 18, 128, 64}, /* centred, twice the size */
@@ -28,15 +40,7 @@ TEST(SpriteDestRect, Table) {
       {100, 50, 64, 32, -1, 132, 66, -64, -32}, /* negative scale passed unchanged */
       {0, 0, 64, 32, 0.5f, -16, -8, 32, 16},
   };
-  for (const RectCase &c : cases) {
-    SDL_Rect r = spriteDestRect(c.x, c.y, c.width, c.height, c.scale);
-    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " size " << c.width
-                                    << "x" << c.height << " scale " << c.scale);
-    EXPECT_EQ(r.x, c.rx);
-    EXPECT_EQ(r.y, c.ry);
-    EXPECT_EQ(r.w, c.rw);
-    EXPECT_EQ(r.h, c.rh);
-  }
+  expectRects(cases);
 }
 
 TEST(SpriteDestRect, HugeAndNonFiniteSaturate) {
@@ -51,15 +55,7 @@ TEST(SpriteDestRect, HugeAndNonFiniteSaturate) {
       {5, 5, 8, 8, nan, 0, 0, 0, 0},
       {inf, 0, 64, 32, inf, 0, INT32_MIN, INT32_MAX, INT32_MAX}, /* inf - inf */
   };
-  for (const RectCase &c : cases) {
-    SDL_Rect r = spriteDestRect(c.x, c.y, c.width, c.height, c.scale);
-    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " size " << c.width
-                                    << "x" << c.height << " scale " << c.scale);
-    EXPECT_EQ(r.x, c.rx);
-    EXPECT_EQ(r.y, c.ry);
-    EXPECT_EQ(r.w, c.rw);
-    EXPECT_EQ(r.h, c.rh);
-  }
+  expectRects(cases);
 }
 
 TEST(TruncToInt32, EdgesOfTheRange) {
