@@ -1,0 +1,45 @@
+/* The muxers and encoders of one output kind, set up and ready for pictures
+   and samples: .mp4 is H.264 + AAC, .webm VP9 + Opus, a frames folder PNG
+   files + a WAV file. Used from one thread. */
+#ifndef QM_VIDEO_OUTPUTS_H
+#define QM_VIDEO_OUTPUTS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "video/audio_track.h"
+#include "video/container.h"
+#include "video/out_path.h"
+#include "video/picture_scaler.h"
+#include "video/stream_encoder.h"
+#include "video/video_settings.h"
+
+class Outputs {
+public:
+  /* folder is the temporary: the file itself, or the frames folder. */
+  bool open(OutKind kind, const std::string &temporary, const VideoSettings &settings);
+  bool addPicture(const uint8_t *bgra);
+  bool addSamples(const int16_t *samples, size_t frames);
+  /* Drains the encoders and closes the files. */
+  bool finish();
+  const std::string &error() const { return error_; }
+
+private:
+  bool fail(const std::string &what);
+  bool openVideo(OutKind kind, const VideoSettings &settings);
+  bool openAudio(OutKind kind);
+
+  /* Destroyed bottom up: encoders before the containers they write to. */
+  Container videoFile_;
+  Container audioFile_; /* used by the frames folder only */
+  StreamEncoder video_;
+  StreamEncoder audio_;
+  PictureScaler scaler_;
+  AudioTrack track_;
+  bool separateAudio_ = false;
+  int64_t pictures_ = 0;
+  std::string error_;
+};
+
+#endif

@@ -1,0 +1,121 @@
+#include "video/video_writer.h"
+
+#include <csignal>
+
+bool VideoWriter::open(const std::string &out, const VideoSettings &settings) {
+  cancel();
+  out_ = out;
+  error_.clear();
+  /* Writing past a file size limit must fail the write, not kill us. */
+  std::signal(SIGXFSZ, SIG_IGN);
+  OutKind kind = outKindOf(out);
+  if (kind == OutKind::UNKNOWN) {
+    setError(out + ": unknown extension (use .mp4, .webm, or a folder ending in /)");
+    return false;
+  }
+  if (!path_.create(out, kind)) {
+    setError(path_.error());
+    return false;
+  }
+  outputs_.reset(new Outputs);
+  if (!outputs_->open(kind, path_.temporary(), settings)) {
+    setError(outputs_->error());
+    cancel();
+    return false;
+  }
+  /* A frame spans at most this many samples (rounding may add one). */
+  maxSamples_ = static_cast<size_t>(AudioTrack::IN_RATE / settings.fps + 2);
+  size_t pixelBytes = static_cast<size_t>(settings.drawWidth) *
+                      static_cast<size_t>(settings.drawHeight) * 4;
+  queue_.reset(new FrameQueue(SLOTS, pixelBytes, maxSamples_ * 2));
+  thread_ = std::thread(&VideoWriter::encodeLoop, this);
+  return true;
+}
+
+void VideoWriter::setError(const std::string &text) {
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  if (error_.empty())
+    error_ = text;
+}
+
+std::string VideoWriter::error() {
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  return error_;
+}
+
+void VideoWriter::encodeLoop() {
+  while (FrameQueue::Slot *slot = queue_->pop()) {
+    bool ok = outputs_->addSamples(slot->audio.data(), slot->audio.size() / 2) &&
+              outputs_->addPicture(slot->pixels.data());
+    queue_->release(slot);
+    if (!ok) {
+      setError(outputs_->error());
+      queue_->abort(); /* the drawing side stops at its next picture */
+      return;
+    }
+  }
+  if (queue_->aborted())
+    return;
+  if (!outputs_->finish()) {
+    setError(outputs_->error());
+    queue_->abort();
+  }
+}
+
+uint8_t *VideoWriter::picture() {
+  if (!queue_)
+    return nullptr;
+  if (!current_)
+    current_ = queue_->acquire();
+  return current_ ? current_->pixels.data() : nullptr;
+}
+
+bool VideoWriter::submit(const int16_t *samples, size_t frames) {
+  if (!picture())
+    return false;
+  if (frames > maxSamples_) {
+    setError("too many samples for one frame");
+    return false;
+  }
+  current_->audio.assign(samples, samples + 2 * frames);
+  queue_->push(current_);
+  current_ = nullptr;
+  return true;
+}
+
+bool VideoWriter::finish() {
+  if (!queue_) {
+    setError(out_ + ": not open");
+    return false;
+  }
+  if (current_) { /* drawn into but never handed over: not part of the capture */
+    queue_->release(current_);
+    current_ = nullptr;
+  }
+  queue_->close();
+  thread_.join();
+  bool encoded = !queue_->aborted();
+  outputs_.reset(); /* every file closed before it moves */
+  queue_.reset();
+  if (!encoded) {
+    path_.remove();
+    return false;
+  }
+  if (!path_.commit()) {
+    setError(path_.error());
+    return false;
+  }
+  return true;
+}
+
+void VideoWriter::cancel() {
+  if (queue_) {
+    queue_->abort();
+    if (thread_.joinable())
+      thread_.join();
+  }
+  current_ = nullptr;
+  outputs_.reset();
+  queue_.reset();
+  path_.remove();
+}
