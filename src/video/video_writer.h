@@ -46,6 +46,8 @@ public:
 
   std::string error();
   const std::string &out() const { return out_; }
+  /* The file or folder being written; empty when there is none. */
+  const std::string &temporary() const { return path_.temporary(); }
   uint64_t size() const { return path_.size(); }
 
 private:

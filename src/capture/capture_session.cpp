@@ -1,0 +1,297 @@
+#include "capture/capture_session.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "app/globals.h"
+#include "audio/bass.h"
+#include "capture/frame_timing.h"
+#include "capture/offscreen_target.h"
+#include "capture/progress.h"
+#include "scene/renderer.h"
+#include "script/app.h"
+#include "script/register_classes.h"
+#include "slb/critical.h"
+#include "video/video_writer.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace fs = std::filesystem;
+
+static const int DRAW_WIDTH = 1920, DRAW_HEIGHT = 1080;
+static const int BYTES_PER_SAMPLE = 4; /* 16-bit stereo */
+
+namespace {
+
+/* What the ends outside runCapture need to know. Set on the main thread;
+   those ends run on it too. */
+struct Session {
+  VideoWriter writer;
+  std::string out;
+  uint32_t fromMs = 0;
+  int fps = 60;
+  bool drawing = false; /* past the script's top level */
+  uint64_t frame = 0;   /* being drawn */
+  bool done = false;
+};
+
+Session *session = nullptr;
+bool criticalSeen = false;
+
+volatile sig_atomic_t stopSignal = 0;
+char emergencyPath[PATH_MAX + 1]; /* the temporary file, for a second signal */
+
+} // namespace
+
+static std::string where(const Session &s) {
+  if (!s.drawing)
+    return "while skript.lua ran its top level, before the first frame";
+  return "at frame " + std::to_string(s.frame) + " (music time " +
+         formatTime(frameMs(s.fromMs, s.fps, s.frame)) + ")";
+}
+
+/* The kit's report is out; exit(129) follows. */
+static void onCriticalError() {
+  criticalSeen = true;
+  if (!session || session->done)
+    return;
+  session->writer.cancel();
+  BASS_Free();
+  std::fprintf(stderr,
+               "\nquavermoth-capture: the script failed %s; nothing was written to %s\n",
+               where(*session).c_str(), session->out.c_str());
+  session->done = true;
+}
+
+/* Any other exit() mid-capture, such as the script's os.exit: the capture is
+   not whole, so it fails, whatever status was asked for. */
+static void onExit() {
+  if (!session || session->done || criticalSeen)
+    return;
+  session->writer.cancel();
+  BASS_Free();
+  std::fprintf(
+      stderr,
+      "quavermoth-capture: the script ended the run %s; nothing was written to %s\n",
+      where(*session).c_str(), session->out.c_str());
+  std::fflush(nullptr);
+  _exit(CAPTURE_FAILED);
+}
+
+/* The first signal is taken at the next frame; a second ends the run now. */
+static void onSignal(int signal) {
+  if (stopSignal) {
+    if (emergencyPath[0])
+      unlink(emergencyPath);
+    _exit(128 + signal);
+  }
+  stopSignal = signal;
+}
+
+static void installExitPaths() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  SLB::setCriticalHook(onCriticalError);
+  std::atexit(onExit);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(s, &action, nullptr);
+}
+
+static int fail(int status, const std::string &text) {
+  std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
+  return status;
+}
+
+/* Reads exactly `samples` samples on, silence past the song's end. */
+static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
+  buffer.assign(static_cast<size_t>(samples) * 2, 0);
+  DWORD want = static_cast<DWORD>(samples * BYTES_PER_SAMPLE), got = 0;
+  char *bytes = reinterpret_cast<char *>(buffer.data());
+  while (got < want) {
+    DWORD n = BASS_ChannelGetData(musicStream, bytes + got, want - got);
+    if (n == static_cast<DWORD>(-1) || n == 0)
+      break;
+    got += n;
+  }
+}
+
+/* The player's frame, steps 3 to 5, on the offscreen target. */
+static void drawFrame(App &app) {
+  SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdlRenderer);
+  if (currentRenderer) {
+    BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
+    app.callOnFrame();
+    app.checkBeats();
+  }
+}
+
+static std::string megabytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+/* The frames, after the script's top level, with the song open. */
+static int captureFrames(Session &s, App &app, const CaptureArgs &args,
+                         uint64_t songSamples) {
+  uint32_t toMs = args.hasTo ? args.toMs : 0;
+  uint64_t songMs = clockMsAtSample(songSamples);
+  if (frameSample(args.fromMs, args.fps, 0) >= songSamples)
+    return fail(CAPTURE_BAD_ARGUMENT, "--from " + formatTime(args.fromMs) +
+                                          " is not before the end of the song (" +
+                                          formatTime(songMs) + ")");
+  uint64_t frames = framesBeforeSample(args.fromMs, args.fps, songSamples);
+  if (args.hasTo) {
+    uint64_t wanted = framesBeforeMs(args.fromMs, args.fps, toMs);
+    if (wanted > frames)
+      std::fprintf(stderr,
+                   "quavermoth-capture: --to %s is past the end of the song; "
+                   "stopping at %s\n",
+                   formatTime(toMs).c_str(), formatTime(songMs).c_str());
+    else
+      frames = wanted;
+  }
+  uint64_t first = frameSample(args.fromMs, args.fps, 0);
+  BASS_ChannelSetPosition(musicStream, first * BYTES_PER_SAMPLE, BASS_POS_BYTE);
+  if (BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE) != first * BYTES_PER_SAMPLE)
+    return fail(CAPTURE_FAILED,
+                "lowrider.mp3: cannot seek to " + formatTime(args.fromMs));
+
+  Progress progress(frames, args.fps, isatty(STDERR_FILENO));
+  std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
+  if (!args.encode)
+    scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
+  std::vector<int16_t> samples;
+  s.drawing = true;
+  for (uint64_t k = 0; k < frames; k++) {
+    if (stopSignal) {
+      progress.finish();
+      s.writer.cancel();
+      return fail(CAPTURE_INTERRUPTED, "interrupted at frame " + std::to_string(k) +
+                                           "; nothing was written to " + s.out);
+    }
+    s.frame = k;
+    drawFrame(app);
+    uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
+    if (!picture || !readOffscreenTarget(picture)) {
+      progress.finish();
+      s.writer.cancel();
+      return fail(CAPTURE_FAILED,
+                  picture ? std::string("cannot read the picture: ") + SDL_GetError()
+                          : s.writer.error());
+    }
+    SDL_RenderPresent(sdlRenderer);
+    uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
+    readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2)) {
+      progress.finish();
+      s.writer.cancel();
+      return fail(CAPTURE_FAILED, s.writer.error());
+    }
+    progress.update(k + 1);
+  }
+  s.drawing = false;
+  if (args.encode && !s.writer.finish())
+    return fail(CAPTURE_FAILED, s.writer.error());
+  progress.finish();
+  uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
+  std::fprintf(
+      stderr,
+      "quavermoth-capture: wrote %s: %s (%llu frames at %d fps), %s in %s "
+      "(%.2fx real time)\n",
+      s.out.c_str(), formatTime(spanMs).c_str(), static_cast<unsigned long long>(frames),
+      args.fps, megabytes(args.encode ? s.writer.size() : 0).c_str(),
+      formatTime(static_cast<uint64_t>(progress.elapsedSeconds() * 1000)).c_str(),
+      progress.speed(frames));
+  return CAPTURE_OK;
+}
+
+/* After the target exists: the script, the song, the frames. */
+static int runShow(Session &s, const CaptureArgs &args) {
+  registerClasses();
+  int status;
+  {
+    App app; /* runs skript.lua before the song is opened, as the player does */
+    BASS_Init(0, 44100, 0, nullptr, nullptr);
+    musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
+    QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);
+    if (!musicStream || length == static_cast<QWORD>(-1)) {
+      s.writer.cancel();
+      status = fail(CAPTURE_FAILED, "lowrider.mp3: cannot be decoded");
+    } else {
+      status = captureFrames(s, app, args, length / BYTES_PER_SAMPLE);
+    }
+    s.writer.cancel(); /* a no-op once finished */
+    s.done = true;
+    BASS_Free();
+  } /* closing the script state releases sprites while the target exists */
+  musicStream = 0;
+  return status;
+}
+
+int runCapture(const CaptureArgs &args) {
+  std::error_code ec;
+  /* OUT is named from where we were started, the show's files from FOLDER. */
+  std::string out = args.out;
+  if (!fs::path(out).is_absolute())
+    out = (fs::current_path(ec) / out).string();
+  if (chdir(args.folder.c_str()) != 0)
+    return fail(CAPTURE_FAILED, args.folder + ": " + std::strerror(errno));
+  for (const char *name : {"skript.lua", "lowrider.mp3"})
+    if (access(name, R_OK) != 0)
+      return fail(CAPTURE_FAILED, std::string("no readable ") + name + " in " +
+                                      args.folder + " (" + std::strerror(errno) + ")");
+  av_log_set_level(AV_LOG_ERROR); /* our messages say what failed */
+  static Session s;               /* outlives every exit path */
+  s.out = args.out;
+  s.fromMs = args.fromMs;
+  s.fps = args.fps;
+  VideoSettings video;
+  video.drawWidth = DRAW_WIDTH;
+  video.drawHeight = DRAW_HEIGHT;
+  video.width = args.width;
+  video.height = args.height;
+  video.fps = args.fps;
+  video.quality = args.quality;
+  if (args.encode && !s.writer.open(out, video))
+    return fail(CAPTURE_FAILED, s.writer.error());
+  const std::string &temporary = s.writer.temporary();
+  if (!fs::is_directory(temporary, ec) && temporary.size() < sizeof emergencyPath)
+    std::memcpy(emergencyPath, temporary.c_str(), temporary.size() + 1);
+  session = &s;
+  installExitPaths();
+
+  currentRenderer = nullptr;
+  std::cout << "GO!";
+  int status;
+  if (SDL_Init(0) < 0 || !openOffscreenTarget(DRAW_WIDTH, DRAW_HEIGHT)) {
+    s.writer.cancel();
+    status = fail(CAPTURE_FAILED,
+                  std::string("cannot make the drawing target: ") + SDL_GetError());
+  } else {
+    status = runShow(s, args);
+  }
+  s.done = true;
+  closeOffscreenTarget();
+  SDL_Quit();
+  std::cout.flush();
+  return status;
+}
