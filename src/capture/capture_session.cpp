@@ -271,7 +271,7 @@ int runCapture(const CaptureArgs &args) {
   video.height = args.height;
   video.fps = args.fps;
   video.quality = args.quality;
-  if (args.encode && !s.writer.open(out, video))
+  if (args.encode && !s.writer.open(out, video, args.out))
     return fail(CAPTURE_FAILED, s.writer.error());
   const std::string &temporary = s.writer.temporary();
   if (!fs::is_directory(temporary, ec) && temporary.size() < sizeof emergencyPath)

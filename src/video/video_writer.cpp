@@ -2,9 +2,11 @@
 
 #include <csignal>
 
-bool VideoWriter::open(const std::string &out, const VideoSettings &settings) {
+bool VideoWriter::open(const std::string &out, const VideoSettings &settings,
+                       const std::string &name) {
   cancel();
   out_ = out;
+  name_ = name.empty() ? out : name;
   error_.clear();
   /* Writing past a file size limit must fail the write, not kill us. */
   std::signal(SIGXFSZ, SIG_IGN);
@@ -32,10 +34,29 @@ bool VideoWriter::open(const std::string &out, const VideoSettings &settings) {
   return true;
 }
 
+static std::string withoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+static void replaceAll(std::string &text, const std::string &from,
+                       const std::string &to) {
+  if (from.empty())
+    return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+    text.replace(at, from.size(), to), at += to.size();
+}
+
 void VideoWriter::setError(const std::string &text) {
+  std::string shown = text;
+  std::string name = withoutSlash(name_);
+  replaceAll(shown, path_.temporary(), name);
+  if (name_ != out_)
+    replaceAll(shown, withoutSlash(out_), name);
   std::lock_guard<std::mutex> lock(errorMutex_);
   if (error_.empty())
-    error_ = text;
+    error_ = shown;
 }
 
 std::string VideoWriter::error() {

@@ -28,8 +28,10 @@ public:
   VideoWriter &operator=(const VideoWriter &) = delete;
 
   /* Makes the temporary beside out and sets the encoders up; false with
-     error() set, leaving nothing behind. */
-  bool open(const std::string &out, const VideoSettings &settings);
+     error() set, leaving nothing behind. Messages name the output `name`
+     (by default out), never the temporary. */
+  bool open(const std::string &out, const VideoSettings &settings,
+            const std::string &name = "");
 
   /* Where to put the next picture: drawWidth x drawHeight, 8-bit BGRA in
      memory order, rows packed. Null once the writer has failed. */
@@ -55,6 +57,7 @@ private:
   void setError(const std::string &text);
 
   std::string out_;
+  std::string name_;
   OutPath path_;
   std::unique_ptr<Outputs> outputs_; /* the encoder thread's while it runs */
   std::unique_ptr<FrameQueue> queue_;

@@ -63,6 +63,8 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
     std::string entry(*e);
     std::string name = entry.substr(0, entry.find('='));
     bool overridden = false;
+    for (auto &unset : options.unsetEnv)
+      overridden = overridden || unset == name;
     for (auto &kv : set)
       overridden = overridden || kv.first == name;
     if (!overridden)
@@ -71,9 +73,13 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
   for (auto &kv : set) {
     /* Later settings win: drop an earlier one of the same name. */
     for (auto it = env.begin(); it != env.end();)
-      it = it->compare(0, kv.first.size() + 1, kv.first + "=") == 0 ? env.erase(it) : it + 1;
+      it = it->compare(0, kv.first.size() + 1, kv.first + "=") == 0 ? env.erase(it)
+                                                                    : it + 1;
     env.push_back(kv.first + "=" + kv.second);
   }
+  for (auto &unset : options.unsetEnv) /* also our own defaults */
+    for (auto it = env.begin(); it != env.end();)
+      it = it->compare(0, unset.size() + 1, unset + "=") == 0 ? env.erase(it) : it + 1;
   return env;
 }
 
@@ -97,7 +103,8 @@ Run runPlayer(const Options &options) {
     writeFile(fs::path(dir) / kv.first, kv.second);
 
   std::vector<std::string> args = options.wrapper;
-  args.push_back(QM_PLAYER_PATH);
+  args.push_back(options.program.empty() ? QM_PLAYER_PATH : options.program);
+  args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env = buildEnvironment(options);
   std::vector<char *> argv = pointers(args), envp = pointers(env);
 
@@ -124,7 +131,8 @@ Run runPlayer(const Options &options) {
   close(errPipe[1]);
 
   Run run;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string *sinks[2] = {&run.out, &run.err};
   int open = 2;

@@ -1,5 +1,5 @@
-/* Runs the real player binary headless in a fresh folder and captures what it
-   wrote, so end-to-end tests can compare output byte for byte. */
+/* Runs a real binary (the player by default) headless in a fresh folder and captures what
+   it wrote, so end-to-end tests can compare output byte for byte. */
 #ifndef QM_TESTS_E2E_HARNESS_H
 #define QM_TESTS_E2E_HARNESS_H
 
@@ -27,6 +27,9 @@ struct Options {
   std::map<std::string, std::string> files;  /* extra files: name -> bytes */
   std::map<std::string, std::string> copies; /* name in folder -> fixture name */
   std::vector<std::pair<std::string, std::string>> env; /* set or override */
+  std::vector<std::string> unsetEnv;                    /* names to remove */
+  std::string program;              /* the binary to run; "" for the player */
+  std::vector<std::string> args;    /* its arguments */
   std::vector<std::string> wrapper; /* e.g. {"valgrind", "-q"}: run the player under it */
   int timeoutSeconds = 60;
 };

@@ -1,0 +1,235 @@
+/* quavermoth-capture from outside: its help, and every way a capture can be
+   refused or fail, each with its message and status and nothing left at
+   OUT. */
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "capture_show.h"
+
+using capture::FLASH_SHOW;
+using capture::USAGE;
+
+namespace {
+
+const char *const NO_CALLBACKS_SHOW = R"(
+renderer = SLB.demo.Renderer()
+function onFrame(r) end
+function onBeat(r) end
+function onBeat16(r) end
+)";
+
+} // namespace
+
+TEST(CaptureCli, HelpDescribesEveryOptionAndExitsZero) {
+  e2e::Run run = capture::run(capture::show(FLASH_SHOW, "short.mp3", {"--help"}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.compare(0, std::string(USAGE).size(), USAGE), 0) << run.out;
+  for (const char *option : {"-o OUT", ".mp4", ".webm", "DIR/", "--fps N", "--from TIME",
+                             "--to TIME", "--size WxH", "--quality Q", "--help"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(CaptureCli, BadArgumentsGetOneLineTheUsageAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *error;
+  } cases[] = {
+      {{"-o", "show.mp4", "--fps", "0"}, "--fps 0: must be a whole number from 1 to 240"},
+      {{"-o", "show.mp4", "--fps", "241"},
+       "--fps 241: must be a whole number from 1 to 240"},
+      {{"-o", "show.mp4", "--from", "2000", "--to", "1:00"},
+       "--from 0:02.000 is not before --to 1:00.000"},
+      {{"-o", "show.mp4", "--from", "2000", "--to", "2000"},
+       "--from 0:02.000 is not before --to 0:02.000"},
+      {{"-o", "show.mov"},
+       "show.mov: unknown extension (use .mp4, .webm, or a folder "
+       "ending in /)"},
+      {{"show.mp4"}, "missing -o OUT"},
+      {{"-o", "show.mp4", "--loop"}, "unknown option --loop"},
+  };
+  for (const Case &c : cases) {
+    e2e::Options options = capture::show(FLASH_SHOW, "short.mp3", c.args);
+    e2e::Run run = capture::run(options);
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("quavermoth-capture: ") + c.error + "\n" + USAGE);
+    EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+  }
+}
+
+TEST(CaptureCli, BadInputsFailClearlyAndLeaveNothingAtOut) {
+  const std::string nothing = "; nothing was written to show.mp4\n";
+  struct Case {
+    const char *name;
+    std::string script;
+    bool hasScript;
+    const char *music;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err; /* a regular expression */
+  } cases[] = {
+      {"no script",
+       "",
+       false,
+       "short.mp3",
+       {"-o", "show.mp4"},
+       1,
+       "",
+       "quavermoth-capture: no readable skript\\.lua in \\. \\(No such file or "
+       "directory\\)\n"},
+      {"no music",
+       NO_CALLBACKS_SHOW,
+       true,
+       "",
+       {"-o", "show.mp4"},
+       1,
+       "",
+       "quavermoth-capture: no readable lowrider\\.mp3 in \\. \\(No such file or "
+       "directory\\)\n"},
+      {"music that is no MP3",
+       NO_CALLBACKS_SHOW,
+       true,
+       "not_an_image.png",
+       {"-o", "show.mp4"},
+       1,
+       "GO!created renderer\ndestroyed renderer\n",
+       "quavermoth-capture: lowrider\\.mp3: cannot be decoded\n"},
+      {"no such folder for OUT",
+       NO_CALLBACKS_SHOW,
+       true,
+       "short.mp3",
+       {"-o", "missing/show.mp4"},
+       1,
+       "",
+       "quavermoth-capture: missing/show\\.mp4: No such file or directory\n"},
+      {"an error in the top level",
+       "renderer = SLB.demo.Renderer()\nerror('boom')\n",
+       true,
+       "short.mp3",
+       {"-o", "show.mp4"},
+       129,
+       "GO!created renderer\n",
+       "SLB Critical Error \\(SLB\\.cpp:1696\\) -> SLB Exception: \n(.|\n)*boom(.|\n)*\n"
+       "quavermoth-capture: the script failed while skript\\.lua ran its top level, "
+       "before the first frame" +
+           nothing},
+      {"an error in onFrame",
+       std::string(NO_CALLBACKS_SHOW) +
+           "function onFrame(r) if r:time() >= 700 then error('late') end end\n",
+       true,
+       "short.mp3",
+       {"-o", "show.mp4"},
+       129,
+       "GO!created renderer\n",
+       "SLB Critical Error \\(SLB\\.cpp:1090\\) -> SLB Exception: \n(.|\n)*late(.|\n)*\n"
+       "quavermoth-capture: the script failed at frame 42 \\(music time 0:00\\.700\\)" +
+           nothing},
+      {"onBeat16 missing",
+       "renderer = SLB.demo.Renderer()\nfunction onFrame(r) end\n"
+       "function onBeat(r) end\n",
+       true,
+       "short.mp3",
+       {"-o", "show.mp4", "--fps", "25", "--from", "1000"},
+       129,
+       "GO!created renderer\n",
+       "SLB Critical Error \\(SLB\\.cpp:1043\\) -> No Lua function was found at the "
+       "index "
+       "you provided\\.\nquavermoth-capture: the script failed at frame 0 \\(music time "
+       "0:01\\.000\\)" +
+           nothing},
+      {"os.exit in onFrame",
+       std::string(NO_CALLBACKS_SHOW) + "local n = 0\nfunction onFrame(r) n = n + 1\n"
+                                        "  if n == 6 then os.exit(0) end end\n",
+       true,
+       "short.mp3",
+       {"-o", "show.mp4"},
+       1,
+       "GO!created renderer\n",
+       "quavermoth-capture: the script ended the run at frame 5 \\(music time "
+       "0:00\\.083\\)" +
+           nothing},
+      {"a start past the song",
+       NO_CALLBACKS_SHOW,
+       true,
+       "short.mp3",
+       {"-o", "show.mp4", "--from", "0:05.000"},
+       2,
+       "GO!created renderer\ndestroyed "
+       "renderer\n",
+       "quavermoth-capture: --from 0:05\\.000 is not before the end of the song "
+       "\\(0:05\\.000\\)\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Options options = capture::show(c.script, c.music, c.args);
+    options.hasScript = c.hasScript;
+    e2e::Run run = capture::run(options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err))) << run.err;
+    EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+  }
+}
+
+TEST(CaptureCli, AFolderOutThatHoldsOtherFilesIsRefused) {
+  e2e::Options options = capture::show(NO_CALLBACKS_SHOW, "short.mp3", {"-o", "frames/"});
+  options.files["frames/notes.txt"] = "mine";
+  e2e::Run run = capture::run(options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quavermoth-capture: frames/: exists and is not an empty folder\n");
+  EXPECT_EQ(capture::folderEntries(),
+            (std::set<std::string>{"skript.lua", "lowrider.mp3", "frames"}));
+}
+
+/* A full disk, as a file size limit: the message names OUT and the limit's
+   error, and nothing is left. */
+TEST(CaptureCli, DiskFullFailsCleanly) {
+  for (const char *out : {"show.mp4", "frames/"}) {
+    SCOPED_TRACE(out);
+    e2e::Options options = capture::show(capture::MOVING_SHOW, "short.mp3",
+                                         {"-o", out, "--size", "320x180", "--to", "3000"},
+                                         {"halves_64x32.png"});
+    options.wrapper = {"sh", "-c", "ulimit -f 40 && exec \"$@\"", "sh"};
+    e2e::Run run = capture::run(options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        std::regex_search(run.err, std::regex("quavermoth-capture: [^\n]*File too "
+                                              "large\n$")))
+        << run.err;
+    EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+  }
+}
+
+TEST(CaptureCli, InterruptCleansUp) {
+  e2e::Options options =
+      capture::show(std::string(NO_CALLBACKS_SHOW) +
+                        "local n = 0\nfunction onFrame(r) n = n + 1\n"
+                        "  if n == 10 then os.execute('kill -INT $PPID') end end\n",
+                    "short.mp3", {"-o", "show.mp4", "--size", "320x180"});
+  e2e::Run run = capture::run(options);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("quavermoth-capture: interrupted at frame [0-9]+; nothing was "
+                          "written to show\\.mp4\n")))
+      << run.err;
+  EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+}
+
+/* No display and no sound server: video and sound drivers that would need
+   them are named, and never used. */
+TEST(CaptureCli, RunsHeadless) {
+  e2e::Options options = capture::show(
+      FLASH_SHOW, "short.mp3", {"-o", "show.mp4", "--size", "64x36", "--to", "700"},
+      {"white_8x8.png"});
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "PULSE_SERVER"};
+  options.env = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "pulseaudio"}};
+  e2e::Run run = capture::run(options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
+  EXPECT_EQ(capture::folderEntries().count("show.mp4"), 1u);
+}
