@@ -30,7 +30,8 @@ extern "C" {
 namespace fs = std::filesystem;
 
 static const int DRAW_WIDTH = 1920, DRAW_HEIGHT = 1080;
-static const int BYTES_PER_SAMPLE = 4; /* 16-bit stereo */
+static const int BYTES_PER_SAMPLE = 4;     /* 16-bit stereo */
+static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
 
 namespace {
 
@@ -62,14 +63,16 @@ static std::string where(const Session &s) {
 }
 
 /* The kit's report is out; exit(129) follows. */
-static void onCriticalError() {
+static void onCriticalError(const char *message, size_t length) {
   criticalSeen = true;
   if (!session || session->done)
     return;
   session->writer.cancel();
   BASS_Free();
+  if (length == 0 || message[length - 1] != '\n')
+    std::fputc('\n', stderr);
   std::fprintf(stderr,
-               "\nquavermoth-capture: the script failed %s; nothing was written to %s\n",
+               "quavermoth-capture: the script failed %s; nothing was written to %s\n",
                where(*session).c_str(), session->out.c_str());
   session->done = true;
 }
@@ -169,8 +172,13 @@ static int captureFrames(Session &s, App &app, const CaptureArgs &args,
     else
       frames = wanted;
   }
+  /* Half a spectrum window early, read up to the start: the first frames'
+     spectra see the samples before it, as when the song had played there. */
   uint64_t first = frameSample(args.fromMs, args.fps, 0);
-  BASS_ChannelSetPosition(musicStream, first * BYTES_PER_SAMPLE, BASS_POS_BYTE);
+  uint64_t lead = first < SPECTRUM_LEAD ? first : SPECTRUM_LEAD;
+  BASS_ChannelSetPosition(musicStream, (first - lead) * BYTES_PER_SAMPLE, BASS_POS_BYTE);
+  std::vector<int16_t> samples;
+  readSamples(samples, lead);
   if (BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE) != first * BYTES_PER_SAMPLE)
     return fail(CAPTURE_FAILED,
                 "lowrider.mp3: cannot seek to " + formatTime(args.fromMs));
@@ -179,7 +187,6 @@ static int captureFrames(Session &s, App &app, const CaptureArgs &args,
   std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
   if (!args.encode)
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
-  std::vector<int16_t> samples;
   s.drawing = true;
   for (uint64_t k = 0; k < frames; k++) {
     if (stopSignal) {

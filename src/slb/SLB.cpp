@@ -9,11 +9,18 @@
 namespace SLB {
 
 static const char *const kitFile = "SLB.cpp";
+static CriticalHook criticalHook = nullptr;
+
+void setCriticalHook(CriticalHook hook) { criticalHook = hook; }
 
 void criticalError(int line, const char *message, size_t length) {
   std::fprintf(stderr, "SLB Critical Error (%s:%d) -> ", kitFile, line);
   std::fwrite(message, 1, length, stderr);
   std::fflush(stderr);
+  if (CriticalHook hook = criticalHook) {
+    criticalHook = nullptr; /* once, even if the hook itself fails critically */
+    hook(message, length);
+  }
   std::exit(129);
 }
 

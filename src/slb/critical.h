@@ -16,6 +16,12 @@ enum CriticalLine {
   kCallLine = 1090,   /* a call into the script failed */
 };
 
+/* Called with the report's message after it is written, before the process
+   ends: a program's chance to remove what it leaves half done. Null (the
+   default) for none. */
+using CriticalHook = void (*)(const char *message, size_t length);
+void setCriticalHook(CriticalHook hook);
+
 [[noreturn]] void criticalError(int line, const char *message, size_t length);
 [[noreturn]] void criticalError(int line, const char *message);
 /* The error value at idx as the message: a string, a number's text, or

@@ -39,8 +39,8 @@ TEST(CaptureCli, BadArgumentsGetOneLineTheUsageAndStatusTwo) {
       {{"-o", "show.mp4", "--fps", "0"}, "--fps 0: must be a whole number from 1 to 240"},
       {{"-o", "show.mp4", "--fps", "241"},
        "--fps 241: must be a whole number from 1 to 240"},
-      {{"-o", "show.mp4", "--from", "2000", "--to", "1:00"},
-       "--from 0:02.000 is not before --to 1:00.000"},
+      {{"-o", "show.mp4", "--from", "2000", "--to", "0:01"},
+       "--from 0:02.000 is not before --to 0:01.000"},
       {{"-o", "show.mp4", "--from", "2000", "--to", "2000"},
        "--from 0:02.000 is not before --to 0:02.000"},
       {{"-o", "show.mov"},
@@ -170,7 +170,9 @@ TEST(CaptureCli, BadInputsFailClearlyAndLeaveNothingAtOut) {
     e2e::Run run = capture::run(options);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err))) << run.err;
+    /* Frames drawn before the failure may have shown progress. */
+    std::string progress = "(quavermoth-capture: [0-9]+% [^\n]*\n)*";
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(progress + c.err))) << run.err;
     EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
   }
 }
@@ -205,11 +207,12 @@ TEST(CaptureCli, DiskFullFailsCleanly) {
 }
 
 TEST(CaptureCli, InterruptCleansUp) {
-  e2e::Options options =
-      capture::show(std::string(NO_CALLBACKS_SHOW) +
-                        "local n = 0\nfunction onFrame(r) n = n + 1\n"
-                        "  if n == 10 then os.execute('kill -INT $PPID') end end\n",
-                    "short.mp3", {"-o", "show.mp4", "--size", "320x180"});
+  e2e::Options options = capture::show(
+      std::string(NO_CALLBACKS_SHOW) +
+          "local n = 0\nfunction onFrame(r) n = n + 1\n"
+          /* popen, not os.execute: system() ignores SIGINT while it waits */
+          "  if n == 10 then io.popen('kill -INT $PPID'):close() end end\n",
+      "short.mp3", {"-o", "show.mp4", "--size", "320x180"});
   e2e::Run run = capture::run(options);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");

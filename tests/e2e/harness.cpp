@@ -34,6 +34,7 @@ std::string withoutFps(const std::string &out) {
 }
 
 static void writeFile(const fs::path &path, const std::string &bytes) {
+  fs::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file)

@@ -24,7 +24,7 @@ struct Options {
   /* Fixture copied in as lowrider.mp3 (a name under tests/fixtures/), or ""
      for no music file at all. */
   std::string music = "short.mp3";
-  std::map<std::string, std::string> files;  /* extra files: name -> bytes */
+  std::map<std::string, std::string> files;  /* extra files: path -> bytes */
   std::map<std::string, std::string> copies; /* name in folder -> fixture name */
   std::vector<std::pair<std::string, std::string>> env; /* set or override */
   std::vector<std::string> unsetEnv;                    /* names to remove */
