@@ -220,11 +220,13 @@ static int captureFrames(Session &s, App &app, const CaptureArgs &args,
     return fail(CAPTURE_FAILED, s.writer.error());
   progress.finish();
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
+  std::string what =
+      args.encode ? "wrote " + s.out : std::string("drew, encoding nothing");
   std::fprintf(
       stderr,
-      "quavermoth-capture: wrote %s: %s (%llu frames at %d fps), %s in %s "
-      "(%.2fx real time)\n",
-      s.out.c_str(), formatTime(spanMs).c_str(), static_cast<unsigned long long>(frames),
+      "quavermoth-capture: %s: %s (%llu frames at %d fps), %s in %s (%.2fx real "
+      "time)\n",
+      what.c_str(), formatTime(spanMs).c_str(), static_cast<unsigned long long>(frames),
       args.fps, megabytes(args.encode ? s.writer.size() : 0).c_str(),
       formatTime(static_cast<uint64_t>(progress.elapsedSeconds() * 1000)).c_str(),
       progress.speed(frames));
