@@ -1,6 +1,7 @@
 #include "video/video_writer.h"
 
 #include <csignal>
+#include <exception>
 
 bool VideoWriter::open(const std::string &out, const VideoSettings &settings,
                        const std::string &name) {
@@ -29,8 +30,15 @@ bool VideoWriter::open(const std::string &out, const VideoSettings &settings,
   maxSamples_ = static_cast<size_t>(AudioTrack::IN_RATE / settings.fps + 2);
   size_t pixelBytes = static_cast<size_t>(settings.drawWidth) *
                       static_cast<size_t>(settings.drawHeight) * 4;
-  queue_.reset(new FrameQueue(SLOTS, pixelBytes, maxSamples_ * 2));
-  thread_ = std::thread(&VideoWriter::encodeLoop, this);
+  try {
+    queue_.reset(new FrameQueue(SLOTS, pixelBytes, maxSamples_ * 2));
+    thread_ = std::thread(&VideoWriter::encodeLoop, this);
+  } catch (const std::exception &e) { /* no memory for the slots, or no thread */
+    setError(std::string("cannot start the encoder: ") + e.what());
+    queue_.reset();
+    cancel();
+    return false;
+  }
   return true;
 }
 
