@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "audio/bass.h"
 #include "scene/renderer.h"
 #include "script/app.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 #include "scene/renderer.h"
 #include "slb/lua_call.h"
 

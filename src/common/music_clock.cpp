@@ -1,6 +1,6 @@
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "audio/bass.h"
 
 /* 176.4 rounded to single precision, then widened: 5780275 / 32768. */
