@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "common/globals.h"
 #include "audio/bass.h"
+#include "common/globals.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
@@ -58,6 +58,7 @@ int main(int, char **) {
     fatalError("could not init SDL");
     return 1;
   }
+  /* Unexamined on purpose: what was not made stays inert, the show goes on. */
   sdlWindow = SDL_CreateWindow("Quavermoth", 0, 0, 1920, 1080, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   registerClasses();

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kReportHead =
+const std::string REPORT_HEAD =
     "SLB Exception: \n"
     "-------------------------------------------------------\n"
     "Lua Error:\n\t";
@@ -37,7 +37,7 @@ TEST_P(RobustErrorValue, AtTheTopLevel) {
       std::string("local qmtest = require 'qmtest'\nerror(") + c.value + ")\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.out, "GO!");
-  EXPECT_EQ(run.err, critical(1696, kReportHead + c.message +
+  EXPECT_EQ(run.err, critical(1696, REPORT_HEAD + c.message +
                                         "\nTraceback:\n"
                                         "\t [ 0 (C) ] \n"
                                         "\t [ 1 (C) ]  @ error(global)\n"
@@ -53,7 +53,7 @@ TEST_P(RobustErrorValue, InOnFrame) {
                    c.value + ") end\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n");
-  EXPECT_EQ(run.err, critical(1090, kReportHead + c.message +
+  EXPECT_EQ(run.err, critical(1090, REPORT_HEAD + c.message +
                                         "\nTraceback:\n"
                                         "\t [ 0 (C) ] \n"
                                         "\t [ 1 (C) ]  @ error(global)\n"
@@ -106,7 +106,7 @@ TEST_P(RobustRecursion, EndsWithABoundedReport) {
   e2e::Options options;
   options.script = c.script;
   e2e::Run run = e2e::runPlayer(options);
-  std::string head = critical(c.line, kReportHead);
+  std::string head = critical(c.line, REPORT_HEAD);
   ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err.substr(0, 2000);
   std::string rest = run.err.substr(head.size());
   EXPECT_TRUE(std::regex_match(rest, std::regex(c.pattern))) << rest;
