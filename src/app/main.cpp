@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "common/globals.h"
 #include "scene/renderer.h"
@@ -64,7 +65,7 @@ int main(int, char **) {
   registerClasses();
   {
     App app; /* runs skript.lua before the music exists */
-    BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
     BASS_ChannelPlay(musicStream, true);
     runFrameLoop(app);
