@@ -7,7 +7,10 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-valgrind}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null || exit 1
+# A folder that is already configured is only built: its cache stays the caller's.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null || exit 1
+fi
 cmake --build "$build" -j2 --target quavermoth qmtest >/dev/null || exit 1
 
 work=$(mktemp -d)
