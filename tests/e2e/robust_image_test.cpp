@@ -51,6 +51,8 @@ struct ImageCase {
   const char *drawn; /* the first report */
 };
 
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustImage : public testing::TestWithParam<ImageCase> {};
 
 TEST_P(RobustImage, LoadsOrLeavesTheSpriteEmpty) {

@@ -22,6 +22,8 @@ struct MemoryCase {
   std::string err; /* a regular expression */
 };
 
+void PrintTo(const MemoryCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustMemory : public testing::TestWithParam<MemoryCase> {};
 
 TEST_P(RobustMemory, EndsWithTheMemoryMessage) {
@@ -38,23 +40,23 @@ TEST_P(RobustMemory, EndsWithTheMemoryMessage) {
   EXPECT_EQ(run.signal, 0);
 }
 
-const std::string CRITICAL = "SLB Critical Error \\(SLB\\.cpp:";
+using reports::criticalPattern;
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RobustMemory,
     testing::Values(
         /* A 70 MB string literal: the lexer's buffer outgrows the bound. */
         MemoryCase{"WhileLoading", "x = \"" + std::string(70 * 1000 * 1000, 'a') + "\"\n",
-                   "GO!", CRITICAL + "1696\\) -> Error allocating memory"},
+                   "GO!", criticalPattern(1696) + "Error allocating memory"},
         MemoryCase{
             "AtTheTopLevel",
             "local t = {}\nfor i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end\n",
-            "GO!", CRITICAL + "1696\\) -> not enough memory"},
+            "GO!", criticalPattern(1696) + "not enough memory"},
         MemoryCase{"InOnFrame",
                    "r = SLB.demo.Renderer()\nlocal t = {}\n"
                    "function onFrame() for i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. "
                    "i end end\n",
-                   "GO!created renderer\n", CRITICAL + "1090\\) -> not enough memory"},
+                   "GO!created renderer\n", criticalPattern(1090) + "not enough memory"},
         /* The method's own copy of its argument is what fails: a script
            error with Lua's message. Whether its report still fits in what
            is left is the allocator's matter; the message alone will do. */
@@ -62,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
             "InABoundMethod",
             "r = SLB.demo.Renderer()\nlocal big = string.rep('y', 40e6)\nr:log(big)\n",
             "GO!created renderer\n",
-            CRITICAL + "1696\\) -> (not enough memory|SLB Exception: \n"
-                       "-{55}\n"
-                       "Lua Error:\n"
-                       "\tnot enough memory\n"
-                       "Traceback:\n"
-                       "\t \\[ 0 \\(C\\) \\] \n"
-                       "\t \\[ 1 \\(C\\) \\]  @ log\\(method\\)\n"
-                       "\t \\[ 2 \\(main\\) \\] skript\\.lua:3\n)"}),
+            criticalPattern(1696) + "(not enough memory|SLB Exception: \n"
+                                    "-{55}\n"
+                                    "Lua Error:\n"
+                                    "\tnot enough memory\n"
+                                    "Traceback:\n"
+                                    "\t \\[ 0 \\(C\\) \\] \n"
+                                    "\t \\[ 1 \\(C\\) \\]  @ log\\(method\\)\n"
+                                    "\t \\[ 2 \\(main\\) \\] skript\\.lua:3\n)"}),
     [](const testing::TestParamInfo<MemoryCase> &info) { return info.param.name; });
 
 /* The report fits in memory but the runner's own copy of it does not: the

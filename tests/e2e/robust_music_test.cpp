@@ -43,6 +43,8 @@ struct NoMusicCase {
   std::string (*bytes)();
 };
 
+void PrintTo(const NoMusicCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustMusicMissing : public testing::TestWithParam<NoMusicCase> {};
 
 TEST_P(RobustMusicMissing, RunsTheShowWithoutMusic) {
@@ -120,6 +122,8 @@ struct PlayedCase {
   int lo, hi;     /* where the clock must stop, in ms */
   int loudestBin; /* -1: not checked */
 };
+
+void PrintTo(const PlayedCase &c, std::ostream *os) { *os << c.name; }
 
 class RobustMusicPlayed : public testing::TestWithParam<PlayedCase> {};
 
