@@ -4,6 +4,7 @@
 #define QM_SLB_ERROR_TEXT_H
 
 #include <cstddef>
+#include <type_traits>
 
 #include <lua.hpp>
 
@@ -23,6 +24,9 @@ private:
   size_t size_ = 0;
   char number_[LUAI_MAXNUMBER2STR];
 };
+
+/* Kept across calls that may raise: a longjmp must skip no destructor. */
+static_assert(std::is_trivially_destructible<ErrorText>::value, "no destructor");
 
 } // namespace SLB
 
