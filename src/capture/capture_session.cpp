@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "audio/bass.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
@@ -20,7 +20,7 @@
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
-#include "slb/critical.h"
+#include "slb/critical_error.h"
 #include "video/video_writer.h"
 
 extern "C" {

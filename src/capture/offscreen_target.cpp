@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/globals.h"
+#include "common/globals.h"
 
 static SDL_Surface *picture = nullptr;
 

@@ -51,7 +51,7 @@ bool Outputs::openVideo(OutKind kind, const VideoSettings &s) {
   }
   if (kind == OutKind::MP4) {
     /* Fast enough to keep up with the drawing on the other core. */
-    av_dict_set(&options, "preset", "veryfast", 0);
+    av_dict_set(&options, "preset", "superfast", 0);
     av_dict_set(&options, "crf", text(crfFor(s.quality, 51, 18)).c_str(), 0);
   } else if (kind == OutKind::WEBM) {
     c->bit_rate = 0; /* constant quality */

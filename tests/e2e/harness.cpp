@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <stdexcept>
 
@@ -24,6 +25,15 @@ static std::string lastDir;
 
 std::string fixturePath(const std::string &name) {
   return std::string(QM_FIXTURE_DIR) + "/" + name;
+}
+
+std::string sourceFile(const std::string &path) {
+  std::ifstream file(std::string(QM_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)),
+                    std::istreambuf_iterator<char>());
+  if (!file)
+    throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 std::string lastRunDir() { return lastDir; }
@@ -136,8 +146,8 @@ Run runPlayer(const Options &options) {
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string *sinks[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0) {
+  int openPipes = 2;
+  while (openPipes > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -158,7 +168,7 @@ Run runPlayer(const Options &options) {
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
-        open--;
+        openPipes--;
       }
     }
   }
