@@ -1,28 +1,88 @@
 #include "audio/song_decoder.h"
 
-#include <algorithm>
+#include <mpg123.h>
+#include <syn123.h>
 
+#include <algorithm>
+#include <cstring>
+
+/* One MPEG frame holds at most 1152 samples a channel. */
+static const size_t NATIVE_CHUNK_FRAMES = 1152;
 /* Frames decoded and dropped at a time while skipping to a seek target. */
 static const size_t SKIP_CHUNK_FRAMES = 4096;
 
-bool SongDecoder::open(const char *path) {
-  if (!path)
-    return false;
+bool SongDecoder::start(const char *path) {
   std::unique_ptr<Mp3File> file(new Mp3File);
   if (!file->open(path))
     return false;
-  path_ = path;
+  const Mp3Format &format = file->format();
+  std::unique_ptr<Resampler> resampler;
+  if (format.rate != Mp3File::RATE) {
+    resampler.reset(new Resampler);
+    if (!resampler->open(format.rate, format.channels))
+      return false;
+    size_t channels = static_cast<size_t>(format.channels);
+    size_t most = resampler->maxOutput(NATIVE_CHUNK_FRAMES);
+    native_.assign(NATIVE_CHUNK_FRAMES * channels, 0.0f);
+    resampled_.assign(most * channels, 0.0f);
+    mono_.assign(most, 0);
+    ready_.assign(most * 2, 0);
+  }
   file_.swap(file);
+  resampler_.swap(resampler);
+  readyFrames_ = readyAt_ = 0;
   position_ = 0;
   ended_ = false;
+  return true;
+}
+
+bool SongDecoder::open(const char *path) {
+  if (!path || !start(path))
+    return false;
+  path_ = path;
   scanned_ = -2;
   return true;
+}
+
+void SongDecoder::convert(size_t n) {
+  const size_t floatBytes = sizeof(float), shortBytes = sizeof(int16_t);
+  if (file_->format().channels == 2) {
+    syn123_conv(ready_.data(), MPG123_ENC_SIGNED_16, ready_.size() * shortBytes,
+                resampled_.data(), MPG123_ENC_FLOAT_32, n * 2 * floatBytes, nullptr,
+                nullptr, nullptr);
+  } else {
+    syn123_conv(mono_.data(), MPG123_ENC_SIGNED_16, mono_.size() * shortBytes,
+                resampled_.data(), MPG123_ENC_FLOAT_32, n * floatBytes, nullptr, nullptr,
+                nullptr);
+    syn123_mono2many(ready_.data(), mono_.data(), 2, shortBytes, n);
+  }
+  readyFrames_ = n;
+  readyAt_ = 0;
+}
+
+size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
+  size_t done = 0;
+  while (done < maxFrames) {
+    if (readyAt_ == readyFrames_) {
+      size_t n = file_->read(native_.data(), NATIVE_CHUNK_FRAMES);
+      if (n == 0)
+        break;
+      /* A few input frames may give no output yet; the loop reads on. */
+      convert(resampler_->process(native_.data(), n, resampled_.data()));
+      continue;
+    }
+    size_t take = std::min(maxFrames - done, readyFrames_ - readyAt_);
+    std::memcpy(out + done * 2, ready_.data() + readyAt_ * 2, take * 4);
+    readyAt_ += take;
+    done += take;
+  }
+  return done;
 }
 
 size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
   if (!file_ || ended_ || maxFrames == 0)
     return 0;
-  size_t n = file_->read(out, maxFrames);
+  size_t n = resampler_ ? readResampled(out, maxFrames) : file_->read(out, maxFrames);
   if (n == 0)
     ended_ = true;
   position_ += n;
@@ -32,15 +92,9 @@ size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
 bool SongDecoder::seek(uint64_t frame) {
   if (!file_)
     return false;
-  if (frame < position_) {
-    /* A fresh decoder, so the frames match a decode from the start. */
-    std::unique_ptr<Mp3File> file(new Mp3File);
-    if (!file->open(path_.c_str()))
-      return false;
-    file_.swap(file);
-    position_ = 0;
-    ended_ = false;
-  }
+  /* A fresh decoder, so the frames match a decode from the start. */
+  if (frame < position_ && !start(path_.c_str()))
+    return false;
   int16_t scratch[SKIP_CHUNK_FRAMES * 2];
   while (position_ < frame && !ended_)
     read(scratch,
@@ -60,5 +114,8 @@ int64_t SongDecoder::scanLength(const char *path) {
   Mp3File file;
   if (!path || !file.open(path))
     return -1;
-  return file.scanFrames();
+  int64_t frames = file.scanFrames();
+  if (frames < 0 || file.format().rate == Mp3File::RATE)
+    return frames;
+  return Resampler::totalOutput(file.format().rate, frames);
 }

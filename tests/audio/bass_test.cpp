@@ -174,11 +174,9 @@ TEST_F(Bass, FortyEightKilohertzMonoCountsRealTime) {
   ASSERT_TRUE(BASS_ChannelPlay(h, true));
   waitForTheEnd();
   std::this_thread::sleep_for(milliseconds(100));
-  /* The file holds 2 s: 352 800 bytes at 176.4 a millisecond, give or take
-     the resampler's last few frames. */
-  QWORD end = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
-  EXPECT_NEAR(static_cast<double>(end), 352800.0, 176.4);
-  EXPECT_EQ(end % 4, 0u);
+  /* The file holds 2 s: 352 800 bytes at 176.4 a millisecond, to the byte. */
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 352800u);
+  EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), 352800u);
 }
 
 class BassClock : public Bass, public testing::WithParamInterface<const char *> {};
