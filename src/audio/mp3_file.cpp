@@ -1,6 +1,9 @@
 #include "audio/mp3_file.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 /* A decode error is usually one damaged frame, so it is skipped; this many in
    a row without a sample decoded means the rest is garbage. */
@@ -11,6 +14,8 @@ Mp3File::~Mp3File() {
     mpg123_close(handle_);
     mpg123_delete(handle_);
   }
+  if (fd_ >= 0)
+    close(fd_);
 }
 
 static mpg123_handle *newDecoder() {
@@ -38,6 +43,22 @@ static mpg123_handle *newDecoder() {
   return mh;
 }
 
+/* Opened without waiting (a FIFO with no writer would block for ever), then
+   kept only if it is a regular file, and made blocking again for reading. */
+static int openRegularFile(const char *path) {
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
   long rate = 0;
   int channels = 0, encoding = 0;
@@ -54,16 +75,21 @@ static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
 bool Mp3File::open(const char *path) {
   if (handle_ || !path)
     return false;
+  int fd = openRegularFile(path);
+  if (fd < 0)
+    return false;
   mpg123_handle *mh = newDecoder();
   /* Reads up to the first frame: an empty or frameless file fails here. */
-  if (!mh || mpg123_open(mh, path) != MPG123_OK || !formatOf(mh, &format_)) {
+  if (!mh || mpg123_open_fd(mh, fd) != MPG123_OK || !formatOf(mh, &format_)) {
     if (mh) {
       mpg123_close(mh);
       mpg123_delete(mh);
     }
+    close(fd);
     return false;
   }
   handle_ = mh;
+  fd_ = fd;
   return true;
 }
 

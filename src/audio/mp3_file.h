@@ -1,7 +1,8 @@
 /* One MP3 file opened with libmpg123, decoded at its own rate: 44.1 kHz
    files straight to 16-bit stereo (the clock's own format, left as the
    decoder makes it), others to floats in their own channel count for the
-   resampler. */
+   resampler. Only regular files are opened: a FIFO with no writer, a
+   directory or a device would block or mean nothing. */
 #ifndef QM_AUDIO_MP3_FILE_H
 #define QM_AUDIO_MP3_FILE_H
 
@@ -27,7 +28,8 @@ public:
   Mp3File(const Mp3File &) = delete;
   Mp3File &operator=(const Mp3File &) = delete;
 
-  /* False when the file is missing, empty or holds no MP3 frame. */
+  /* False when the file is missing, not a regular file, empty or holds no
+     MP3 frame. */
   bool open(const char *path);
   const Mp3Format &format() const { return format_; }
 
@@ -43,6 +45,7 @@ public:
 
 private:
   mpg123_handle_struct *handle_ = nullptr;
+  int fd_ = -1;
   Mp3Format format_;
   bool ended_ = false;
 };

@@ -1,6 +1,7 @@
 /* The audio calls end to end, on SDL's disk and dummy drivers and on the
    silent stand-in device (a driver name that does not exist). */
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,10 +103,18 @@ TEST_F(Bass, FilesThatCannotBePlayedGiveNoStream) {
   TempDir dir;
   writeFile(dir.path("empty.mp3"), "");
   writeFile(dir.path("text.mp3"), "This is not music.\n");
-  for (const char *name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
+  /* Not regular files: refused at once, the FIFO never waited on. */
+  ASSERT_EQ(mkfifo(dir.path("fifo.mp3").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.path("folder.mp3").c_str(), 0700), 0);
+  for (const char *name :
+       {"missing.mp3", "empty.mp3", "text.mp3", "fifo.mp3", "folder.mp3"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(BASS_StreamCreateFile(false, dir.path(name).c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(
+        BASS_StreamCreateFile(false, dir.path(name).c_str(), 0, 0, BASS_STREAM_DECODE),
+        0u);
   }
+  EXPECT_EQ(BASS_StreamCreateFile(false, "/dev/zero", 0, 0, 0), 0u);
   EXPECT_EQ(BASS_StreamCreateFile(false, nullptr, 0, 0, 0), 0u);
   EXPECT_EQ(BASS_StreamCreateFile(true, "x", 0, 1, 0), 0u); /* memory: not ours */
 }
