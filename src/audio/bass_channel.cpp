@@ -72,7 +72,10 @@ static void startCountingAt(uint64_t first, bool placed) {
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   if (!isPlayStream(handle))
     return false;
-  if (!restart) {
+  /* A new stream's ring already begins at the start: nothing to rewind. */
+  bool untouched = audio->state == PlayState::STOPPED && !audio->placed &&
+                   audio->feed.snapshot().delivered == 0;
+  if (!restart || untouched) {
     if (audio->state == PlayState::PLAYING)
       return true;
     if (audio->state == PlayState::STOPPED)

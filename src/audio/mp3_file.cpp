@@ -1,9 +1,9 @@
 #include "audio/mp3_file.h"
 
-#include <fcntl.h>
 #include <mpg123.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
 
 /* A decode error is usually one damaged frame, so it is skipped; this many in
    a row without a sample decoded means the rest is garbage. */
@@ -14,8 +14,6 @@ Mp3File::~Mp3File() {
     mpg123_close(handle_);
     mpg123_delete(handle_);
   }
-  if (fd_ >= 0)
-    close(fd_);
 }
 
 static mpg123_handle *newDecoder() {
@@ -43,20 +41,23 @@ static mpg123_handle *newDecoder() {
   return mh;
 }
 
-/* Opened without waiting (a FIFO with no writer would block for ever), then
-   kept only if it is a regular file, and made blocking again for reading. */
-static int openRegularFile(const char *path) {
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
+ssize_t Mp3File::readSome(void *reader, void *buffer, size_t bytes) {
+  Reader *r = static_cast<Reader *>(reader);
+  ssize_t n = r->file->readAt(buffer, bytes, r->offset);
+  if (n > 0)
+    r->offset += n;
+  return n;
+}
+
+off_t Mp3File::seekTo(void *reader, off_t offset, int whence) {
+  Reader *r = static_cast<Reader *>(reader);
+  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->offset : r->file->size();
+  /* No overflow: file offsets are far from the type's ends. */
+  if (base < 0 || (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) ||
+      offset < -base || offset > INT64_MAX / 2)
     return -1;
-  struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  r->offset = base + offset;
+  return r->offset;
 }
 
 static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
@@ -72,24 +73,23 @@ static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
   return (channels == 1 || channels == 2) && format->floats;
 }
 
-bool Mp3File::open(const char *path) {
-  if (handle_ || !path)
+bool Mp3File::open(std::shared_ptr<const SongFile> file) {
+  if (handle_ || !file)
     return false;
-  int fd = openRegularFile(path);
-  if (fd < 0)
-    return false;
+  reader_.file = std::move(file);
+  reader_.offset = 0;
   mpg123_handle *mh = newDecoder();
   /* Reads up to the first frame: an empty or frameless file fails here. */
-  if (!mh || mpg123_open_fd(mh, fd) != MPG123_OK || !formatOf(mh, &format_)) {
+  if (!mh || mpg123_replace_reader_handle(mh, &readSome, &seekTo, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh, &reader_) != MPG123_OK || !formatOf(mh, &format_)) {
     if (mh) {
       mpg123_close(mh);
       mpg123_delete(mh);
     }
-    close(fd);
+    reader_.file.reset();
     return false;
   }
   handle_ = mh;
-  fd_ = fd;
   return true;
 }
 

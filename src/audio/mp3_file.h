@@ -1,13 +1,17 @@
 /* One MP3 file opened with libmpg123, decoded at its own rate: 44.1 kHz
    files straight to 16-bit stereo (the clock's own format, left as the
    decoder makes it), others to floats in their own channel count for the
-   resampler. Only regular files are opened: a FIFO with no writer, a
-   directory or a device would block or mean nothing. */
+   resampler. Several may read one SongFile, each at its own place. */
 #ifndef QM_AUDIO_MP3_FILE_H
 #define QM_AUDIO_MP3_FILE_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "audio/song_file.h"
 
 struct mpg123_handle_struct;
 
@@ -28,9 +32,8 @@ public:
   Mp3File(const Mp3File &) = delete;
   Mp3File &operator=(const Mp3File &) = delete;
 
-  /* False when the file is missing, not a regular file, empty or holds no
-     MP3 frame. */
-  bool open(const char *path);
+  /* False when the file is empty or holds no MP3 frame. */
+  bool open(std::shared_ptr<const SongFile> file);
   const Mp3Format &format() const { return format_; }
 
   /* Decodes up to maxFrames frames of format() into out. Returns the frames
@@ -44,8 +47,16 @@ public:
   int64_t scanFrames();
 
 private:
+  /* What libmpg123 reads through: the file and this decoder's place in it. */
+  struct Reader {
+    std::shared_ptr<const SongFile> file;
+    off_t offset = 0;
+  };
+  static ssize_t readSome(void *reader, void *buffer, size_t bytes);
+  static off_t seekTo(void *reader, off_t offset, int whence);
+
   mpg123_handle_struct *handle_ = nullptr;
-  int fd_ = -1;
+  Reader reader_;
   Mp3Format format_;
   bool ended_ = false;
 };

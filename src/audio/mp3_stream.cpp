@@ -12,7 +12,7 @@ static const std::chrono::milliseconds FULL_RING_NAP(5);
 bool Mp3Stream::open(const char *path) {
   if (!decoder_.open(path))
     return false;
-  path_ = path;
+  file_ = decoder_.file();
   start();
   return true;
 }
@@ -83,6 +83,6 @@ int64_t Mp3Stream::length() {
   if (decodedAll())
     return static_cast<int64_t>(decodedTo_.load(std::memory_order_acquire));
   if (scanned_ == -2)
-    scanned_ = SongDecoder::scanLength(path_.c_str());
+    scanned_ = SongDecoder::scanLength(file_);
   return scanned_;
 }

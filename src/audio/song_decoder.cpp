@@ -11,9 +11,9 @@ static const size_t NATIVE_CHUNK_FRAMES = 1152;
 /* Frames decoded and dropped at a time while skipping to a seek target. */
 static const size_t SKIP_CHUNK_FRAMES = 4096;
 
-bool SongDecoder::start(const char *path) {
+bool SongDecoder::start() {
   std::unique_ptr<Mp3File> file(new Mp3File);
-  if (!file->open(path))
+  if (!file->open(file_))
     return false;
   const Mp3Format &format = file->format();
   std::unique_ptr<Resampler> resampler;
@@ -28,7 +28,7 @@ bool SongDecoder::start(const char *path) {
     mono_.assign(most, 0);
     ready_.assign(most * 2, 0);
   }
-  file_.swap(file);
+  decoder_.swap(file);
   resampler_.swap(resampler);
   readyFrames_ = readyAt_ = 0;
   position_ = 0;
@@ -37,16 +37,21 @@ bool SongDecoder::start(const char *path) {
 }
 
 bool SongDecoder::open(const char *path) {
-  if (!path || !start(path))
+  std::shared_ptr<const SongFile> file = SongFile::open(path);
+  if (!file)
     return false;
-  path_ = path;
+  file_.swap(file);
+  if (!start()) {
+    file_.swap(file); /* the old one, if any, stays */
+    return false;
+  }
   scanned_ = -2;
   return true;
 }
 
 void SongDecoder::convert(size_t n) {
   const size_t floatBytes = sizeof(float), shortBytes = sizeof(int16_t);
-  if (file_->format().channels == 2) {
+  if (decoder_->format().channels == 2) {
     syn123_conv(ready_.data(), MPG123_ENC_SIGNED_16, ready_.size() * shortBytes,
                 resampled_.data(), MPG123_ENC_FLOAT_32, n * 2 * floatBytes, nullptr,
                 nullptr, nullptr);
@@ -64,7 +69,7 @@ size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
   size_t done = 0;
   while (done < maxFrames) {
     if (readyAt_ == readyFrames_) {
-      size_t n = file_->read(native_.data(), NATIVE_CHUNK_FRAMES);
+      size_t n = decoder_->read(native_.data(), NATIVE_CHUNK_FRAMES);
       if (n == 0)
         break;
       /* A few input frames may give no output yet; the loop reads on. */
@@ -80,9 +85,9 @@ size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
 }
 
 size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
-  if (!file_ || ended_ || maxFrames == 0)
+  if (!decoder_ || ended_ || maxFrames == 0)
     return 0;
-  size_t n = resampler_ ? readResampled(out, maxFrames) : file_->read(out, maxFrames);
+  size_t n = resampler_ ? readResampled(out, maxFrames) : decoder_->read(out, maxFrames);
   if (n == 0)
     ended_ = true;
   position_ += n;
@@ -90,10 +95,10 @@ size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
 }
 
 bool SongDecoder::seek(uint64_t frame) {
-  if (!file_)
+  if (!decoder_)
     return false;
   /* A fresh decoder, so the frames match a decode from the start. */
-  if (frame < position_ && !start(path_.c_str()))
+  if (frame < position_ && !start())
     return false;
   int16_t scratch[SKIP_CHUNK_FRAMES * 2];
   while (position_ < frame && !ended_)
@@ -106,13 +111,13 @@ int64_t SongDecoder::length() {
   if (ended_)
     return static_cast<int64_t>(position_);
   if (scanned_ == -2)
-    scanned_ = scanLength(path_.c_str());
+    scanned_ = scanLength(file_);
   return scanned_;
 }
 
-int64_t SongDecoder::scanLength(const char *path) {
+int64_t SongDecoder::scanLength(const std::shared_ptr<const SongFile> &song) {
   Mp3File file;
-  if (!path || !file.open(path))
+  if (!file.open(song))
     return -1;
   int64_t frames = file.scanFrames();
   if (frames < 0 || file.format().rate == Mp3File::RATE)

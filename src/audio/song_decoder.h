@@ -4,15 +4,14 @@
    gives exactly the frames that decoding from the start gives, because it
    decodes on from where it is, or from the start again when the target lies
    behind: the decoder's own seek lands a sample or two off on some files,
-   and the resampler's filters remember all they were given. One thread at a
-   time. */
+   and the resampler's filters remember all they were given. The file is
+   the one opened, whatever its name comes to mean. One thread at a time. */
 #ifndef QM_AUDIO_SONG_DECODER_H
 #define QM_AUDIO_SONG_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "audio/mp3_file.h"
@@ -33,7 +32,7 @@ public:
 
   uint64_t position() const { return position_; }
   bool ended() const { return ended_; }
-  long fileRate() const { return file_ ? file_->format().rate : 0; }
+  long fileRate() const { return decoder_ ? decoder_->format().rate : 0; }
 
   /* Frames in the whole song, exact; -1 if the file cannot be scanned. Known
      for certain once the end has been read; until then the file is scanned
@@ -41,17 +40,18 @@ public:
   int64_t length();
 
   /* The same, from a scan alone. */
-  static int64_t scanLength(const char *path);
+  static int64_t scanLength(const std::shared_ptr<const SongFile> &file);
+  const std::shared_ptr<const SongFile> &file() const { return file_; }
 
 private:
-  /* A fresh decoder (and resampler) for path_, in place of the current one. */
-  bool start(const char *path);
+  /* A fresh decoder (and resampler) for file_, in place of the current one. */
+  bool start();
   size_t readResampled(int16_t *out, size_t maxFrames);
   /* resampled_'s n frames to 16-bit stereo in ready_. */
   void convert(size_t n);
 
-  std::string path_;
-  std::unique_ptr<Mp3File> file_;
+  std::shared_ptr<const SongFile> file_;
+  std::unique_ptr<Mp3File> decoder_;
   std::unique_ptr<Resampler> resampler_; /* none for a 44.1 kHz file */
   /* Fixed at open, so decoding allocates nothing. */
   std::vector<float> native_, resampled_;
