@@ -27,7 +27,8 @@ bool DecodeStream::seek(uint64_t frame) {
     return false;
   validFrom_ = decoder_.position();
   int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   pending_.clear();
   position_ = decoder_.position();

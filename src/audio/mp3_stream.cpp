@@ -29,7 +29,8 @@ int64_t Mp3Stream::seek(uint64_t frame) {
      place before the thread has made a frame. */
   validFrom_ = decoder_.position();
   int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   uint64_t reached = decoder_.position();
   n = decoder_.read(chunk, LEAD_FRAMES);

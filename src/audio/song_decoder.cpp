@@ -85,13 +85,16 @@ size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
 }
 
 size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
-  if (!decoder_ || ended_ || maxFrames == 0)
-    return 0;
-  size_t n = resampler_ ? readResampled(out, maxFrames) : decoder_->read(out, maxFrames);
-  if (n == 0)
-    ended_ = true;
-  position_ += n;
-  return n;
+  size_t done = 0;
+  while (decoder_ && !ended_ && done < maxFrames) {
+    size_t n = resampler_ ? readResampled(out + done * 2, maxFrames - done)
+                          : decoder_->read(out + done * 2, maxFrames - done);
+    if (n == 0)
+      ended_ = true;
+    done += n;
+  }
+  position_ += done;
+  return done;
 }
 
 bool SongDecoder::seek(uint64_t frame) {

@@ -23,7 +23,7 @@ public:
      MP3 frame. */
   bool open(const char *path);
 
-  /* Up to maxFrames frames from position() on; 0 at the end. */
+  /* maxFrames frames from position() on, fewer only at the end. */
   size_t read(int16_t *out, size_t maxFrames);
 
   /* To `frame`, or to the end if the song is shorter. False (and nothing
