@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "audio/audio_format.h"
+
 /* A decode error is usually one damaged frame, so it is skipped; this many in
    a row without a sample decoded means the rest is garbage. */
 static const int MAX_FAILURES_IN_A_ROW = 8;
@@ -29,11 +31,10 @@ static mpg123_handle *newDecoder() {
   size_t count = 0;
   mpg123_rates(&rates, &count);
   for (size_t i = 0; ok && i < count; i++)
-    ok = rates[i] == Mp3File::RATE
-             ? mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16) ==
-                   MPG123_OK
-             : mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO,
-                             MPG123_ENC_FLOAT_32) == MPG123_OK;
+    ok = rates[i] == AUDIO_RATE ? mpg123_format(mh, rates[i], MPG123_STEREO,
+                                                MPG123_ENC_SIGNED_16) == MPG123_OK
+                                : mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO,
+                                                MPG123_ENC_FLOAT_32) == MPG123_OK;
   if (!ok) {
     mpg123_delete(mh);
     return nullptr;
@@ -68,8 +69,8 @@ static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
   format->rate = rate;
   format->channels = channels;
   format->floats = encoding == MPG123_ENC_FLOAT_32;
-  if (rate == Mp3File::RATE)
-    return channels == 2 && encoding == MPG123_ENC_SIGNED_16;
+  if (rate == AUDIO_RATE)
+    return channels == AUDIO_CHANNELS && encoding == MPG123_ENC_SIGNED_16;
   return (channels == 1 || channels == 2) && format->floats;
 }
 

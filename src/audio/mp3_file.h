@@ -25,8 +25,6 @@ struct Mp3Format {
 
 class Mp3File {
 public:
-  static const long RATE = 44100; /* the rate the clock counts */
-
   Mp3File() = default;
   ~Mp3File();
   Mp3File(const Mp3File &) = delete;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/audio_format.h"
+
 /* One MPEG frame holds at most 1152 samples a channel. */
 static const size_t NATIVE_CHUNK_FRAMES = 1152;
 /* Frames decoded and dropped at a time while skipping to a seek target. */
@@ -17,7 +19,7 @@ bool SongDecoder::start() {
     return false;
   const Mp3Format &format = file->format();
   std::unique_ptr<Resampler> resampler;
-  if (format.rate != Mp3File::RATE) {
+  if (format.rate != AUDIO_RATE) {
     resampler.reset(new Resampler);
     if (!resampler->open(format.rate, format.channels))
       return false;
@@ -26,7 +28,7 @@ bool SongDecoder::start() {
     native_.assign(NATIVE_CHUNK_FRAMES * channels, 0.0f);
     resampled_.assign(most * channels, 0.0f);
     mono_.assign(most, 0);
-    ready_.assign(most * 2, 0);
+    ready_.assign(most * AUDIO_CHANNELS, 0);
   }
   decoder_.swap(file);
   resampler_.swap(resampler);
@@ -51,15 +53,15 @@ bool SongDecoder::open(const char *path) {
 
 void SongDecoder::convert(size_t n) {
   const size_t floatBytes = sizeof(float), shortBytes = sizeof(int16_t);
-  if (decoder_->format().channels == 2) {
+  if (decoder_->format().channels == AUDIO_CHANNELS) {
     syn123_conv(ready_.data(), MPG123_ENC_SIGNED_16, ready_.size() * shortBytes,
-                resampled_.data(), MPG123_ENC_FLOAT_32, n * 2 * floatBytes, nullptr,
-                nullptr, nullptr);
+                resampled_.data(), MPG123_ENC_FLOAT_32, n * AUDIO_CHANNELS * floatBytes,
+                nullptr, nullptr, nullptr);
   } else {
     syn123_conv(mono_.data(), MPG123_ENC_SIGNED_16, mono_.size() * shortBytes,
                 resampled_.data(), MPG123_ENC_FLOAT_32, n * floatBytes, nullptr, nullptr,
                 nullptr);
-    syn123_mono2many(ready_.data(), mono_.data(), 2, shortBytes, n);
+    syn123_mono2many(ready_.data(), mono_.data(), AUDIO_CHANNELS, shortBytes, n);
   }
   readyFrames_ = n;
   readyAt_ = 0;
@@ -77,7 +79,8 @@ size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
       continue;
     }
     size_t take = std::min(maxFrames - done, readyFrames_ - readyAt_);
-    std::memcpy(out + done * 2, ready_.data() + readyAt_ * 2, take * 4);
+    std::memcpy(out + done * AUDIO_CHANNELS, ready_.data() + readyAt_ * AUDIO_CHANNELS,
+                take * FRAME_BYTES);
     readyAt_ += take;
     done += take;
   }
@@ -87,8 +90,8 @@ size_t SongDecoder::readResampled(int16_t *out, size_t maxFrames) {
 size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
   size_t done = 0;
   while (decoder_ && !ended_ && done < maxFrames) {
-    size_t n = resampler_ ? readResampled(out + done * 2, maxFrames - done)
-                          : decoder_->read(out + done * 2, maxFrames - done);
+    size_t n = resampler_ ? readResampled(out + done * AUDIO_CHANNELS, maxFrames - done)
+                          : decoder_->read(out + done * AUDIO_CHANNELS, maxFrames - done);
     if (n == 0)
       ended_ = true;
     done += n;
@@ -103,7 +106,7 @@ bool SongDecoder::seek(uint64_t frame) {
   /* A fresh decoder, so the frames match a decode from the start. */
   if (frame < position_ && !start())
     return false;
-  int16_t scratch[SKIP_CHUNK_FRAMES * 2];
+  int16_t scratch[SKIP_CHUNK_FRAMES * AUDIO_CHANNELS];
   while (position_ < frame && !ended_)
     read(scratch,
          static_cast<size_t>(std::min<uint64_t>(SKIP_CHUNK_FRAMES, frame - position_)));
@@ -123,7 +126,7 @@ int64_t SongDecoder::scanLength(const std::shared_ptr<const SongFile> &song) {
   if (!file.open(song))
     return -1;
   int64_t frames = file.scanFrames();
-  if (frames < 0 || file.format().rate == Mp3File::RATE)
+  if (frames < 0 || file.format().rate == AUDIO_RATE)
     return frames;
   return Resampler::totalOutput(file.format().rate, frames);
 }
