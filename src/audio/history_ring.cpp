@@ -1,5 +1,4 @@
 #include "audio/history_ring.h"
-
 #include "audio/audio_format.h"
 
 /* Only frames this far behind the newest are read: the writer may be

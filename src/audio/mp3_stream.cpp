@@ -14,7 +14,7 @@ static const std::chrono::milliseconds FULL_RING_NAP(5);
 bool Mp3Stream::open(const char *path) {
   if (!decoder_.open(path))
     return false;
-  path_ = path;
+  file_ = decoder_.file();
   start();
   return true;
 }
@@ -30,8 +30,9 @@ int64_t Mp3Stream::seek(uint64_t frame) {
      just after it for the ring as well, so that the spectrum shows the new
      place before the thread has made a frame. */
   validFrom_ = decoder_.position();
-  int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   uint64_t reached = decoder_.position();
   n = decoder_.read(chunk, LEAD_FRAMES);
@@ -85,6 +86,6 @@ int64_t Mp3Stream::length() {
   if (decodedAll())
     return static_cast<int64_t>(decodedTo_.load(std::memory_order_acquire));
   if (scanned_ == -2)
-    scanned_ = SongDecoder::scanLength(path_.c_str());
+    scanned_ = SongDecoder::scanLength(file_);
   return scanned_;
 }

@@ -5,7 +5,7 @@
 #define QM_AUDIO_MP3_STREAM_H
 
 #include <atomic>
-#include <string>
+#include <memory>
 #include <thread>
 
 #include "audio/audio_format.h"
@@ -53,10 +53,10 @@ private:
   SongDecoder decoder_; /* the thread's while it runs */
   FrameRing ring_;
   HistoryRing history_;
-  uint64_t validFrom_ = 0;             /* first frame kept since the last seek */
-  std::atomic<uint64_t> decodedTo_{0}; /* frames before this one are kept */
-  int64_t scanned_ = -2;               /* the main thread's scan; -2: none yet */
-  std::string path_;
+  uint64_t validFrom_ = 0;               /* first frame kept since the last seek */
+  std::atomic<uint64_t> decodedTo_{0};   /* frames before this one are kept */
+  int64_t scanned_ = -2;                 /* the main thread's scan; -2: none yet */
+  std::shared_ptr<const SongFile> file_; /* for the main thread's scan */
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> decodedAll_{false};
