@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "audio/mp3_file.h"
+#include "audio/song_decoder.h"
 #include "audio/spectrum.h"
 #include "capture/frame_timing.h"
 #include "capture_show.h"
@@ -212,7 +212,7 @@ function onBeat16(r) end
     e2e::Run run = capture::run(options);
     ASSERT_EQ(run.status, 0) << run.err;
 
-    Mp3File file;
+    SongDecoder file; /* the song as the clock counts it */
     ASSERT_TRUE(file.open(e2e::fixturePath("short.mp3").c_str()));
     std::vector<int16_t> song;
     int16_t buffer[4096 * 2];
