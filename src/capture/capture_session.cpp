@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,15 +10,15 @@
 #include <iostream>
 #include <vector>
 
-#include "common/globals.h"
 #include "audio/bass.h"
+#include "capture/capture_exits.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
+#include "common/globals.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
-#include "slb/critical_error.h"
 #include "video/video_writer.h"
 
 extern "C" {
@@ -32,90 +30,6 @@ namespace fs = std::filesystem;
 static const int DRAW_WIDTH = 1920, DRAW_HEIGHT = 1080;
 static const int BYTES_PER_SAMPLE = 4;     /* 16-bit stereo */
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
-
-namespace {
-
-/* What the ends outside runCapture need to know. Set on the main thread;
-   those ends run on it too. */
-struct Session {
-  VideoWriter writer;
-  std::string out;
-  uint32_t fromMs = 0;
-  int fps = 60;
-  bool drawing = false; /* past the script's top level */
-  uint64_t frame = 0;   /* being drawn */
-  bool done = false;
-};
-
-Session *session = nullptr;
-bool criticalSeen = false;
-
-volatile sig_atomic_t stopSignal = 0;
-char emergencyPath[PATH_MAX + 1]; /* the temporary file, for a second signal */
-
-} // namespace
-
-static std::string where(const Session &s) {
-  if (!s.drawing)
-    return "while skript.lua ran its top level, before the first frame";
-  return "at frame " + std::to_string(s.frame) + " (music time " +
-         formatTime(frameMs(s.fromMs, s.fps, s.frame)) + ")";
-}
-
-/* The kit's report is out; exit(129) follows. */
-static void onCriticalError(const char *message, size_t length) {
-  criticalSeen = true;
-  if (!session || session->done)
-    return;
-  session->writer.cancel();
-  BASS_Free();
-  if (length == 0 || message[length - 1] != '\n')
-    std::fputc('\n', stderr);
-  std::fprintf(stderr,
-               "quavermoth-capture: the script failed %s; nothing was written to %s\n",
-               where(*session).c_str(), session->out.c_str());
-  session->done = true;
-}
-
-/* Any other exit() mid-capture, such as the script's os.exit: the capture is
-   not whole, so it fails, whatever status was asked for. */
-static void onExit() {
-  if (!session || session->done || criticalSeen)
-    return;
-  session->writer.cancel();
-  BASS_Free();
-  std::fprintf(
-      stderr,
-      "quavermoth-capture: the script ended the run %s; nothing was written to %s\n",
-      where(*session).c_str(), session->out.c_str());
-  std::fflush(nullptr);
-  _exit(CAPTURE_FAILED);
-}
-
-/* The first signal is taken at the next frame; a second ends the run now. */
-static void onSignal(int signal) {
-  if (stopSignal) {
-    if (emergencyPath[0])
-      unlink(emergencyPath);
-    _exit(128 + signal);
-  }
-  stopSignal = signal;
-}
-
-static void installExitPaths() {
-  static bool installed = false;
-  if (installed)
-    return;
-  installed = true;
-  SLB::setCriticalHook(onCriticalError);
-  std::atexit(onExit);
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(s, &action, nullptr);
-}
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
@@ -153,7 +67,7 @@ static std::string megabytes(uint64_t bytes) {
 }
 
 /* The frames, after the script's top level, with the song open. */
-static int captureFrames(Session &s, App &app, const CaptureArgs &args,
+static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                          uint64_t songSamples) {
   uint32_t toMs = args.hasTo ? args.toMs : 0;
   uint64_t songMs = clockMsAtSample(songSamples);
@@ -189,7 +103,7 @@ static int captureFrames(Session &s, App &app, const CaptureArgs &args,
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
   s.drawing = true;
   for (uint64_t k = 0; k < frames; k++) {
-    if (stopSignal) {
+    if (captureStopSignal()) {
       progress.finish();
       s.writer.cancel();
       return fail(CAPTURE_INTERRUPTED, "interrupted at frame " + std::to_string(k) +
@@ -234,7 +148,7 @@ static int captureFrames(Session &s, App &app, const CaptureArgs &args,
 }
 
 /* After the target exists: the script, the song, the frames. */
-static int runShow(Session &s, const CaptureArgs &args) {
+static int runShow(CaptureState &s, const CaptureArgs &args) {
   registerClasses();
   int status;
   {
@@ -269,7 +183,7 @@ int runCapture(const CaptureArgs &args) {
       return fail(CAPTURE_FAILED, std::string("no readable ") + name + " in " +
                                       args.folder + " (" + std::strerror(errno) + ")");
   av_log_set_level(AV_LOG_ERROR); /* our messages say what failed */
-  static Session s;               /* outlives every exit path */
+  static CaptureState s;          /* outlives every exit path */
   s.out = args.out;
   s.fromMs = args.fromMs;
   s.fps = args.fps;
@@ -282,11 +196,7 @@ int runCapture(const CaptureArgs &args) {
   video.quality = args.quality;
   if (args.encode && !s.writer.open(out, video, args.out))
     return fail(CAPTURE_FAILED, s.writer.error());
-  const std::string &temporary = s.writer.temporary();
-  if (!fs::is_directory(temporary, ec) && temporary.size() < sizeof emergencyPath)
-    std::memcpy(emergencyPath, temporary.c_str(), temporary.size() + 1);
-  session = &s;
-  installExitPaths();
+  watchCaptureExits(&s);
 
   currentRenderer = nullptr;
   std::cout << "GO!";
