@@ -16,8 +16,11 @@ echo "--- bundled show, 1920x1080, 60 fps, 0:00 to $span"
 for run in "capture_floor:$build/bench/capture/capture_floor" \
            "quavermoth-capture:$build/quavermoth-capture"; do
   name=${run%%:*}
-  "${run#*:}" "$root/demo" -o "$tmp/show.mp4" --to "$span" >/dev/null 2>"$tmp/err"
+  # CPU time too: on a shared machine the speeds say more about the others.
+  /usr/bin/time -f "cpu: user %U s, system %S s, wall %e s" -o "$tmp/time" \
+    "${run#*:}" "$root/demo" -o "$tmp/show.mp4" --to "$span" >/dev/null 2>"$tmp/err"
   echo "$name: $(tail -n 1 "$tmp/err")"
+  echo "  $(cat "$tmp/time")"
 done
 ls -l "$tmp/show.mp4" | awk '{print "file size: " $5 " bytes"}'
 
