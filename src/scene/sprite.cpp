@@ -3,19 +3,25 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <new>
+
 #include "app/globals.h"
 #include "scene/sprite_geometry.h"
 
-/* Each release clears its field in the same step, so nothing is freed twice. */
+/* Lets go of the image held. The last holder releases it, each part once, and
+   every holder clears its fields in the same step, so nothing is freed twice
+   or used after its release. */
 static void releaseImage(Sprite &sprite) {
-  if (sprite.surface) {
-    SDL_FreeSurface(sprite.surface);
-    sprite.surface = nullptr;
+  if (sprite.holders && --*sprite.holders == 0) {
+    if (sprite.surface)
+      SDL_FreeSurface(sprite.surface);
+    if (sprite.texture)
+      SDL_DestroyTexture(sprite.texture);
+    delete sprite.holders;
   }
-  if (sprite.texture) {
-    SDL_DestroyTexture(sprite.texture);
-    sprite.texture = nullptr;
-  }
+  sprite.surface = nullptr;
+  sprite.texture = nullptr;
+  sprite.holders = nullptr;
 }
 
 /* From a held surface to the loaded state, or to surface only on failure. */
@@ -28,16 +34,12 @@ static void makeTexture(Sprite &sprite) {
 }
 
 Sprite::Sprite(const Sprite &other)
-    : x(other.x), y(other.y), scale(other.scale), rotation(other.rotation),
-      width(other.width), height(other.height), alpha(other.alpha),
-      visible(other.visible), dstRect(other.dstRect) {
-  if (!other.surface)
-    return;
-  surface = SDL_DuplicateSurface(other.surface);
-  /* A surface-only source gives a surface-only copy; a failed duplication an
-     empty one. */
-  if (surface && other.loaded)
-    makeTexture(*this);
+    : loaded(other.loaded), x(other.x), y(other.y), scale(other.scale),
+      rotation(other.rotation), width(other.width), height(other.height),
+      alpha(other.alpha), visible(other.visible), dstRect(other.dstRect),
+      surface(other.surface), texture(other.texture), holders(other.holders) {
+  if (holders)
+    ++*holders;
 }
 
 Sprite::~Sprite() { releaseImage(*this); }
@@ -59,6 +61,12 @@ void Sprite::load(std::string path) {
   surface = IMG_Load(path.c_str());
   if (!surface)
     return;
+  holders = new (std::nothrow) long(1);
+  if (!holders) { /* no memory to share it: fails like a file that did not decode */
+    SDL_FreeSurface(surface);
+    surface = nullptr;
+    return;
+  }
   width = static_cast<float>(surface->w);
   height = static_cast<float>(surface->h);
   makeTexture(*this);
