@@ -79,12 +79,19 @@ void Sprite::unload() {
   loaded = false;
 }
 
+/* The player's window, which main.cpp opens at this size: no part of a
+   sprite beyond it is drawn. */
+static const int VIEW_WIDTH = 1920, VIEW_HEIGHT = 1080;
+
 /* Called per sprite per frame: two drawing calls, no allocation. */
 void Sprite::render() {
   if (!loaded || !visible)
     return;
-  dstRect = clampToDrawable(spriteDestRect(x, y, width, height, scale));
+  dstRect = spriteDestRect(x, y, width, height, scale);
+  SpriteDraw draw =
+      spriteClippedDraw(spriteDestBox(x, y, width, height, scale), surface->w, surface->h,
+                        spriteDrawAngle(rotation), VIEW_WIDTH, VIEW_HEIGHT);
   SDL_SetTextureAlphaMod(texture, spriteAlphaByte(alpha));
-  SDL_RenderCopyEx(sdlRenderer, texture, nullptr, &dstRect, spriteDrawAngle(rotation),
-                   nullptr, SDL_FLIP_NONE);
+  SDL_RenderCopyExF(sdlRenderer, texture, draw.wholeTexture ? nullptr : &draw.src,
+                    &draw.dst, draw.angle, nullptr, SDL_FLIP_NONE);
 }
