@@ -1,11 +1,11 @@
 #include "scene/sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <new>
 
 #include "app/globals.h"
+#include "scene/image_file.h"
 #include "scene/sprite_geometry.h"
 
 /* Lets go of the image held. The last holder releases it, each part once, and
@@ -33,6 +33,18 @@ static void makeTexture(Sprite &sprite) {
   sprite.loaded = true;
 }
 
+/* The largest image a texture of the drawing target can hold: an image above
+   it could never be drawn, so it is refused before it is decoded. */
+static void textureLimits(int &width, int &height) {
+  SDL_RendererInfo info;
+  if (!sdlRenderer || SDL_GetRendererInfo(sdlRenderer, &info) != 0)
+    info.max_texture_width = info.max_texture_height = 0;
+  width =
+      info.max_texture_width > 0 ? info.max_texture_width : UNBOUNDED_TARGET_IMAGE_LIMIT;
+  height = info.max_texture_height > 0 ? info.max_texture_height
+                                       : UNBOUNDED_TARGET_IMAGE_LIMIT;
+}
+
 Sprite::Sprite(const Sprite &other)
     : loaded(other.loaded), x(other.x), y(other.y), scale(other.scale),
       rotation(other.rotation), width(other.width), height(other.height),
@@ -58,7 +70,9 @@ void Sprite::setPosRotScaleAlpha(float x, float y, float rotation, float scale,
 void Sprite::load(std::string path) {
   loaded = false;
   releaseImage(*this); /* the earlier image is gone, whatever follows */
-  surface = IMG_Load(path.c_str());
+  int maxWidth, maxHeight;
+  textureLimits(maxWidth, maxHeight);
+  surface = decodeImageFile(path.c_str(), maxWidth, maxHeight);
   if (!surface)
     return;
   holders = new (std::nothrow) long(1);
