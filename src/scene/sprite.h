@@ -23,7 +23,7 @@ struct Sprite {
   float height = 0;
   float alpha = 1.0f; /* 1 opaque, 0 transparent; not clamped */
   bool visible = true;
-  SDL_Rect dstRect = {0, 0, 0, 0}; /* written by render just before its draw */
+  SDL_Rect dstRect = {0, 0, 0, 0}; /* the whole draw's, written by each render */
   SDL_Surface *surface = nullptr;  /* the decoded image, shared by copies */
   SDL_Texture *texture = nullptr;  /* of surface, on sdlRenderer; shared too */
   long *holders = nullptr;         /* sprites sharing surface; null if none */
