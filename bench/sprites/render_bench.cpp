@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/sprite.h"
 
 /* ---- every heap allocation of the process, ours, SDL's and the driver's ---- */

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/image_file.h"
 #include "scene/sprite_geometry.h"
 

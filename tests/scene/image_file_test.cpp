@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/sprite.h"
 
 namespace {
