@@ -93,10 +93,6 @@ void Sprite::unload() {
   loaded = false;
 }
 
-/* The player's window, which main.cpp opens at this size: no part of a
-   sprite beyond it is drawn. */
-static const int VIEW_WIDTH = 1920, VIEW_HEIGHT = 1080;
-
 /* Called per sprite per frame: two drawing calls, no allocation. */
 void Sprite::render() {
   if (!loaded || !visible)
@@ -104,7 +100,7 @@ void Sprite::render() {
   dstRect = spriteDestRect(x, y, width, height, scale);
   SpriteDraw draw =
       spriteClippedDraw(spriteDestBox(x, y, width, height, scale), surface->w, surface->h,
-                        spriteDrawAngle(rotation), VIEW_WIDTH, VIEW_HEIGHT);
+                        spriteDrawAngle(rotation), WINDOW_WIDTH, WINDOW_HEIGHT);
   SDL_SetTextureAlphaMod(texture, spriteAlphaByte(alpha));
   SDL_RenderCopyExF(sdlRenderer, texture, draw.wholeTexture ? nullptr : &draw.src,
                     &draw.dst, draw.angle, nullptr, SDL_FLIP_NONE);
