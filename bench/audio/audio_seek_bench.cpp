@@ -65,16 +65,19 @@ BENCHMARK(BM_SeekDecodeStream)
     ->UseRealTime();
 
 /* The played demo song (on the silent stand-in device) sent back and forth
-   between 10 s and 20 s: the time from the call to the first frame of the
-   new place handed to the device, which includes waiting for the device's
-   next buffer (23 ms apart). "call_ms" is the call alone. */
+   between 10 s and 10 s + span: the time from the call to the first frame of
+   the new place handed to the device, which includes waiting for the
+   device's next buffer (23 ms apart). "call_ms" is the call alone. A jump
+   back of one second plays kept frames again; one of ten decodes from the
+   start. */
 static void BM_SeekPlaying(benchmark::State &state) {
   using Clock = std::chrono::steady_clock;
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
   HSTREAM h = BASS_StreamCreateFile(false, MUSIC.c_str(), 0, 0, 0);
   BASS_ChannelPlay(h, true);
-  const uint64_t targets[2] = {44100 * 10, 44100 * 20};
+  const uint64_t targets[2] = {44100 * 10,
+                               static_cast<uint64_t>(44100 * (10 + state.range(0)))};
   double callSeconds = 0;
   int i = 0;
   for (auto _ : state) {
@@ -93,6 +96,11 @@ static void BM_SeekPlaying(benchmark::State &state) {
       benchmark::Counter(1000 * callSeconds / static_cast<double>(state.iterations()));
   BASS_Free();
 }
-BENCHMARK(BM_SeekPlaying)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SeekPlaying)
+    ->ArgName("span_s")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

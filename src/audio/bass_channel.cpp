@@ -37,12 +37,14 @@ static bool playedToTheEnd(const PlaySnapshot &snapshot, uint64_t heard) {
   return snapshot.ended && heard >= snapshot.delivered;
 }
 
-/* Stops the device's callbacks; the position stays where it is heard now. */
+/* Stops the device's callbacks; the position stays where it is heard now
+   (or, already held, where it was held, and since when). */
 static void holdDevice() {
   audio->device.setPaused(true);
-  if (audio->state == PlayState::PLAYING)
+  if (audio->state == PlayState::PLAYING) {
     audio->heldFrames = heardFrames(audio->feed.snapshot());
-  audio->heldSince = now();
+    audio->heldSince = now();
+  }
 }
 
 /* Starts them again: the time spent held is taken out of the estimate, so it

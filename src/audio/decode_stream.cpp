@@ -6,9 +6,11 @@
 #include "audio/audio_format.h"
 
 size_t DecodeStream::read(int16_t *out, size_t maxFrames) {
-  size_t fromPending = std::min(maxFrames, pending_.size() / 2);
-  std::memcpy(out, pending_.data(), fromPending * FRAME_BYTES);
-  pending_.erase(pending_.begin(), pending_.begin() + fromPending * AUDIO_CHANNELS);
+  size_t fromPending = std::min(maxFrames, pending_.size() / AUDIO_CHANNELS);
+  if (fromPending > 0) { /* an empty vector's data may be null */
+    std::memcpy(out, pending_.data(), fromPending * FRAME_BYTES);
+    pending_.erase(pending_.begin(), pending_.begin() + fromPending * AUDIO_CHANNELS);
+  }
   size_t done = fromPending;
   /* The rest straight from the decoder, kept for the spectrum on the way. */
   while (done < maxFrames) {

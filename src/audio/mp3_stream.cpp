@@ -22,6 +22,17 @@ bool Mp3Stream::open(const char *path) {
 int64_t Mp3Stream::seek(uint64_t frame) {
   stop();
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
+  /* The spectrum's window around the target must be kept too. */
+  uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
+  if (frame - lead >= HistoryRing::oldestReadable(validFrom_, decoded) &&
+      frame <= decoded && (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
+    replayFrom_ = frame;
+    replayTo_ = decoded;
+    ring_.clear();
+    start();
+    return static_cast<int64_t>(frame);
+  }
+  replayFrom_ = replayTo_ = 0;
   if (!decoder_.seek(frame - lead)) {
     start(); /* on from where it was */
     return -1;
@@ -60,7 +71,13 @@ void Mp3Stream::decodeLoop() {
   int16_t chunk[CHUNK_FRAMES * AUDIO_CHANNELS];
   size_t have = 0, sent = 0; /* frames in chunk, and of those already pushed */
   while (!stopping_.load(std::memory_order_relaxed)) {
-    if (sent == have) {
+    if (sent == have && replayFrom_ < replayTo_) {
+      have =
+          static_cast<size_t>(std::min<uint64_t>(CHUNK_FRAMES, replayTo_ - replayFrom_));
+      history_.readFrames(replayFrom_, have, chunk);
+      replayFrom_ += have;
+      sent = 0;
+    } else if (sent == have) {
       uint64_t first = decoder_.position();
       have = decoder_.read(chunk, CHUNK_FRAMES);
       sent = 0;

@@ -34,7 +34,8 @@ protected:
     *result = BASS_ChannelGetData(h, buffer.data() + 1, bytes);
     size_t got = *result == FAILED ? 0 : *result;
     std::vector<int16_t> samples(got / 2);
-    std::memcpy(samples.data(), buffer.data() + 1, got);
+    if (got > 0)
+      std::memcpy(samples.data(), buffer.data() + 1, got);
     return samples;
   }
 
