@@ -27,7 +27,8 @@ extern "C" {
 
 namespace fs = std::filesystem;
 
-static const int DRAW_WIDTH = 1920, DRAW_HEIGHT = 1080;
+/* Drawn at the player's window size, then scaled to the output's. */
+static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const int BYTES_PER_SAMPLE = 4;     /* 16-bit stereo */
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
 
