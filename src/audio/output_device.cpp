@@ -1,5 +1,7 @@
 #include "audio/output_device.h"
 
+#include "audio/alsa_quiet.h"
+
 void SDLCALL OutputDevice::sdlCallback(void *self, Uint8 *stream, int len) {
   OutputDevice *device = static_cast<OutputDevice *>(self);
   /* SDL's buffer is its own allocation, aligned for any sample type. */
@@ -10,7 +12,10 @@ void OutputDevice::open(FillBuffer fill, void *user) {
   close();
   fill_ = fill;
   user_ = user;
+  alsaQuietBegin();
   sdlAudioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!sdlAudioUp_)
+    alsaQuietEnd();
   if (sdlAudioUp_) {
     SDL_AudioSpec want, have;
     SDL_zero(want);
@@ -47,5 +52,6 @@ void OutputDevice::close() {
   if (sdlAudioUp_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlAudioUp_ = false;
+    alsaQuietEnd();
   }
 }
