@@ -1,6 +1,18 @@
 #include "audio/output_device.h"
 
+#include <cstring>
+
 #include "audio/alsa_quiet.h"
+
+int driverLatencyFrames(const char *driver, int bufferFrames) {
+  /* PulseAudio splits the buffer SDL asks for into three quarters in the
+     stream and a quarter the sink renders ahead, and SDL hands over the next
+     buffer while those are queued: recorded from a null sink's monitor, the
+     listener is 25/16 of a buffer behind the newest frame, not one. */
+  if (driver && std::strcmp(driver, "pulseaudio") == 0)
+    return bufferFrames * 25 / 16;
+  return bufferFrames;
+}
 
 void SDLCALL OutputDevice::sdlCallback(void *self, Uint8 *stream, int len) {
   OutputDevice *device = static_cast<OutputDevice *>(self);
@@ -29,10 +41,12 @@ void OutputDevice::open(FillBuffer fill, void *user) {
     sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (sdlDevice_ != 0) {
       bufferFrames_ = have.samples;
+      latencyFrames_ = driverLatencyFrames(SDL_GetCurrentAudioDriver(), bufferFrames_);
       return;
     }
   }
   bufferFrames_ = BUFFER_FRAMES;
+  latencyFrames_ = driverLatencyFrames(nullptr, bufferFrames_);
   standIn_.reset(new StandInDevice(fill, user, bufferFrames_));
 }
 

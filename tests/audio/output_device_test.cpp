@@ -40,6 +40,19 @@ TEST_P(OutputDeviceAlsa, QuietWhileOpenAndRestoredAfter) {
   EXPECT_EQ(snd_lib_error, before);
 }
 
+TEST(OutputDevice, LatencyIsOneBufferExceptOnPulseAudio) {
+  struct Case {
+    const char *driver;
+    int buffer, latency;
+  } cases[] = {
+      {"pulseaudio", 1024, 1600}, {"pulseaudio", 512, 800}, {"alsa", 1024, 1024},
+      {"dummy", 1024, 1024},      {"disk", 2048, 2048},     {nullptr, 1024, 1024},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(driverLatencyFrames(c.driver, c.buffer), c.latency)
+        << (c.driver ? c.driver : "stand-in") << ", buffer " << c.buffer;
+}
+
 /* A real driver, one that always opens, and one that does not exist. */
 INSTANTIATE_TEST_SUITE_P(Drivers, OutputDeviceAlsa,
                          testing::Values("alsa", "dummy", "no_such_driver"));
