@@ -1,15 +1,10 @@
 #include "audio/history_ring.h"
 
-/* Only frames this far behind the newest are read: the writer may be
-   writing the slots of older ones for its next frames. */
-static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY * 3 / 4;
-
 void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
   for (size_t i = 0; i < n; i++) {
     uint32_t left = static_cast<uint16_t>(frames[2 * i]);
     uint32_t right = static_cast<uint16_t>(frames[2 * i + 1]);
-    slots_[(first + i) & (CAPACITY - 1)].store(left | right << 16,
-                                               std::memory_order_relaxed);
+    slots_[(first + i) & mask_].store(left | right << 16, std::memory_order_relaxed);
   }
 }
 
@@ -26,7 +21,7 @@ static float monoOf(uint32_t slot) {
 
 void HistoryRing::readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t validTo,
                            float *out) const {
-  uint64_t safe = validTo > SAFE_FRAMES ? validTo - SAFE_FRAMES : 0;
+  uint64_t safe = validTo > safeFrames_ ? validTo - safeFrames_ : 0;
   int64_t oldest = static_cast<int64_t>(validFrom > safe ? validFrom : safe);
   int64_t newest = static_cast<int64_t>(validTo);
   for (size_t i = 0; i < n; i++) {
@@ -35,7 +30,7 @@ void HistoryRing::readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t
       out[i] = 0.0f;
       continue;
     }
-    uint64_t slot = static_cast<uint64_t>(frame) & (CAPACITY - 1);
+    uint64_t slot = static_cast<uint64_t>(frame) & mask_;
     out[i] = monoOf(slots_[slot].load(std::memory_order_relaxed));
   }
 }

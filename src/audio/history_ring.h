@@ -15,7 +15,9 @@ public:
      device's buffer and the spectrum's window, with as much again to spare. */
   static const size_t CAPACITY = 131072;
 
-  HistoryRing() : slots_(CAPACITY) {}
+  /* capacity: a power of two; smaller where nothing decodes far ahead. */
+  explicit HistoryRing(size_t capacity = CAPACITY)
+      : mask_(capacity - 1), safeFrames_(capacity * 3 / 4), slots_(capacity) {}
 
   /* Writer side: n stereo frames, song frames first to first + n - 1. */
   void write(uint64_t first, const int16_t *frames, size_t n);
@@ -29,6 +31,10 @@ public:
                 float *out) const;
 
 private:
+  size_t mask_;
+  /* Only frames this far behind the newest are read: the writer may be
+     writing the slots of older ones for its next frames. */
+  uint64_t safeFrames_;
   std::vector<std::atomic<uint32_t>> slots_; /* left in the low half */
 };
 
