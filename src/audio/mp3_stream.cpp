@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "audio/audio_format.h"
+
 /* One MPEG frame holds at most 1152 samples a channel. */
 static const size_t CHUNK_FRAMES = 1152;
 /* How long the decoder rests when the ring is full: short against the ring's
@@ -12,7 +14,7 @@ static const std::chrono::milliseconds FULL_RING_NAP(5);
 bool Mp3Stream::open(const char *path) {
   if (!decoder_.open(path))
     return false;
-  path_ = path;
+  file_ = decoder_.file();
   start();
   return true;
 }
@@ -28,8 +30,9 @@ int64_t Mp3Stream::seek(uint64_t frame) {
      just after it for the ring as well, so that the spectrum shows the new
      place before the thread has made a frame. */
   validFrom_ = decoder_.position();
-  int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   uint64_t reached = decoder_.position();
   n = decoder_.read(chunk, LEAD_FRAMES);
@@ -54,7 +57,7 @@ void Mp3Stream::start() {
 }
 
 void Mp3Stream::decodeLoop() {
-  int16_t chunk[CHUNK_FRAMES * 2];
+  int16_t chunk[CHUNK_FRAMES * AUDIO_CHANNELS];
   size_t have = 0, sent = 0; /* frames in chunk, and of those already pushed */
   while (!stopping_.load(std::memory_order_relaxed)) {
     if (sent == have) {
@@ -68,7 +71,7 @@ void Mp3Stream::decodeLoop() {
       history_.write(first, chunk, have);
       decodedTo_.store(first + have, std::memory_order_release);
     }
-    sent += ring_.push(chunk + sent * 2, have - sent);
+    sent += ring_.push(chunk + sent * AUDIO_CHANNELS, have - sent);
     if (sent < have)
       std::this_thread::sleep_for(FULL_RING_NAP);
   }
@@ -83,6 +86,6 @@ int64_t Mp3Stream::length() {
   if (decodedAll())
     return static_cast<int64_t>(decodedTo_.load(std::memory_order_acquire));
   if (scanned_ == -2)
-    scanned_ = SongDecoder::scanLength(path_.c_str());
+    scanned_ = SongDecoder::scanLength(file_);
   return scanned_;
 }

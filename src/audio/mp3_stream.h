@@ -5,16 +5,17 @@
 #define QM_AUDIO_MP3_STREAM_H
 
 #include <atomic>
-#include <string>
+#include <memory>
 #include <thread>
 
+#include "audio/audio_format.h"
 #include "audio/frame_ring.h"
 #include "audio/history_ring.h"
 #include "audio/song_decoder.h"
 
 class Mp3Stream {
 public:
-  static const size_t RING_FRAMES = 44100;
+  static const size_t RING_FRAMES = AUDIO_RATE;
   /* Frames before a seek target decoded for the spectrum's window. */
   static constexpr size_t LEAD_FRAMES = 256;
 
@@ -52,10 +53,10 @@ private:
   SongDecoder decoder_; /* the thread's while it runs */
   FrameRing ring_;
   HistoryRing history_;
-  uint64_t validFrom_ = 0;             /* first frame kept since the last seek */
-  std::atomic<uint64_t> decodedTo_{0}; /* frames before this one are kept */
-  int64_t scanned_ = -2;               /* the main thread's scan; -2: none yet */
-  std::string path_;
+  uint64_t validFrom_ = 0;               /* first frame kept since the last seek */
+  std::atomic<uint64_t> decodedTo_{0};   /* frames before this one are kept */
+  int64_t scanned_ = -2;                 /* the main thread's scan; -2: none yet */
+  std::shared_ptr<const SongFile> file_; /* for the main thread's scan */
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> decodedAll_{false};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/alsa_quiet.h"
+#include "audio/audio_format.h"
 
 int driverLatencyFrames(const char *driver, int bufferFrames) {
   /* PulseAudio splits the buffer SDL asks for into three quarters in the
@@ -17,7 +18,7 @@ int driverLatencyFrames(const char *driver, int bufferFrames) {
 void SDLCALL OutputDevice::sdlCallback(void *self, Uint8 *stream, int len) {
   OutputDevice *device = static_cast<OutputDevice *>(self);
   /* SDL's buffer is its own allocation, aligned for any sample type. */
-  device->fill_(device->user_, reinterpret_cast<int16_t *>(stream), len / 4);
+  device->fill_(device->user_, reinterpret_cast<int16_t *>(stream), len / FRAME_BYTES);
 }
 
 void OutputDevice::open(FillBuffer fill, void *user) {
@@ -31,9 +32,9 @@ void OutputDevice::open(FillBuffer fill, void *user) {
   if (sdlAudioUp_) {
     SDL_AudioSpec want, have;
     SDL_zero(want);
-    want.freq = 44100;
+    want.freq = AUDIO_RATE;
     want.format = AUDIO_S16SYS;
-    want.channels = 2;
+    want.channels = AUDIO_CHANNELS;
     want.samples = BUFFER_FRAMES;
     want.callback = &OutputDevice::sdlCallback;
     want.userdata = this;

@@ -100,8 +100,9 @@ TEST(Mp3Stream, DecodesTheShortFixtureExactlyAsTheDecoderDoes) {
 TEST(Mp3Stream, ResamplesMono48kTo44kStereo) {
   Decoded d = decodeThroughStream(fixturePath("mono48k.mp3"));
   ASSERT_TRUE(d.opened);
-  /* 2 s of music count 2 s at 176.4 bytes a ms whatever the file's rate. */
-  EXPECT_NEAR(static_cast<double>(d.samples.size() * 2), 176.4 * 2000, 176.4);
+  /* 2 s of music count 2 s at 176.4 bytes a ms whatever the file's rate:
+     resampled, the end is exact too. */
+  EXPECT_EQ(d.samples.size() * 2, 352800u);
   size_t frames = d.samples.size() / 2;
   ASSERT_GT(frames, 44100u + Spectrum::SIZE);
   std::vector<float> mono(Spectrum::SIZE), out(Spectrum::BINS);

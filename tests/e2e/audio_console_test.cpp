@@ -10,7 +10,7 @@
 namespace {
 
 /* Quits once the clock has moved 300 ms: the stand-in plays in real time. */
-const char *const kClockMovesScript = R"(
+const char *const CLOCK_MOVES_SCRIPT = R"(
   local qmtest = require "qmtest"
   r = SLB.demo.Renderer()
   local done = false
@@ -34,7 +34,7 @@ class AudioConsole : public testing::TestWithParam<DriverCase> {};
 
 TEST_P(AudioConsole, NoSoundServerLeavesStandardErrorEmpty) {
   e2e::Options options;
-  options.script = kClockMovesScript;
+  options.script = CLOCK_MOVES_SCRIPT;
   if (GetParam().driver)
     options.env.push_back({"SDL_AUDIODRIVER", GetParam().driver});
   else
