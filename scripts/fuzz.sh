@@ -4,7 +4,8 @@
 # test fixtures. Not part of CI. Arguments name the targets to run (default:
 # all four). A crash leaves its input as <build>/crash-<target>-*; replay it
 # with: <build>/<target> <file>. Inputs that found faults are kept in
-# tests/fuzz/regressions and seed the corpora.
+# tests/fuzz/regressions and seed the corpora, except those of faults still
+# open (named open-*), which would stop every run at its first input.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}

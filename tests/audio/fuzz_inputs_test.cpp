@@ -1,4 +1,4 @@
-/* The MP3 inputs the fuzzers kept (tests/fuzz/regressions/mp3-*) read to
+/* The MP3 inputs the fuzzers kept (tests/fuzz/regressions/*mp3-*) read to
    their end through a decode stream, with the position and the length
    agreeing there. Two of them once took a minute each to open and scan,
    when the decoder resampled them itself; the test's time limit guards that. */
@@ -16,7 +16,7 @@ std::vector<std::string> keptInputs() {
   std::vector<std::string> paths;
   for (auto &entry : std::filesystem::directory_iterator(std::string(QM_SOURCE_DIR) +
                                                          "/tests/fuzz/regressions"))
-    if (entry.path().filename().string().rfind("mp3-", 0) == 0)
+    if (entry.path().filename().string().find("mp3-") != std::string::npos)
       paths.push_back(entry.path().string());
   return paths;
 }
