@@ -1,4 +1,4 @@
-/* The MP3 inputs the fuzzers kept (tests/fuzz/regressions/*mp3-*) read to
+/* The MP3 inputs the fuzzers kept (tests/fuzz/regressions, named mp3-...) read to
    their end through a decode stream, with the position and the length
    agreeing there. Two of them once took a minute each to open and scan,
    when the decoder resampled them itself; the test's time limit guards that. */
