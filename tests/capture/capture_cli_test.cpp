@@ -229,7 +229,7 @@ TEST(CaptureCli, RunsHeadless) {
   e2e::Options options = capture::show(
       FLASH_SHOW, "short.mp3", {"-o", "show.mp4", "--size", "64x36", "--to", "700"},
       {"white_8x8.png"});
-  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "PULSE_SERVER"};
+  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "PULSE_SERVER"};
   options.env = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "pulseaudio"}};
   e2e::Run run = capture::run(options);
   EXPECT_EQ(run.status, 0) << run.err;

@@ -74,8 +74,6 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
     std::string entry(*e);
     std::string name = entry.substr(0, entry.find('='));
     bool overridden = false;
-    for (auto &unset : options.unsetEnv)
-      overridden = overridden || unset == name;
     for (auto &kv : set)
       overridden = overridden || kv.first == name;
     if (!overridden)
@@ -88,9 +86,9 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
                                                                     : it + 1;
     env.push_back(kv.first + "=" + kv.second);
   }
-  for (auto &unset : options.unsetEnv) /* also our own defaults */
+  for (auto &name : options.unset)
     for (auto it = env.begin(); it != env.end();)
-      it = it->compare(0, unset.size() + 1, unset + "=") == 0 ? env.erase(it) : it + 1;
+      it = it->compare(0, name.size() + 1, name + "=") == 0 ? env.erase(it) : it + 1;
   return env;
 }
 

@@ -29,7 +29,7 @@ struct Options {
   std::map<std::string, std::string> files;  /* extra files: path -> bytes */
   std::map<std::string, std::string> copies; /* name in folder -> fixture name */
   std::vector<std::pair<std::string, std::string>> env; /* set or override */
-  std::vector<std::string> unsetEnv;                    /* names to remove */
+  std::vector<std::string> unset;   /* names taken out of the environment */
   std::string program;              /* the binary to run; "" for the player */
   std::vector<std::string> args;    /* its arguments */
   std::vector<std::string> wrapper; /* e.g. {"valgrind", "-q"}: run the player under it */
