@@ -52,6 +52,9 @@ static void runFrameLoop(App &app) {
 }
 
 int main(int, char **) {
+  /* Pipes and log files see each line as it is written, and a killed player
+     loses none; std::cout writes through stdout, so the order is kept. */
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   currentRenderer = nullptr;
   std::cout << "GO!";
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
