@@ -8,8 +8,12 @@ player=$1
 work=$2
 fail() { echo "package test: $*" >&2; exit 1; }
 
-# No sound device here: the dummy driver spares the ALSA probe.
-SDL_AUDIODRIVER=dummy "$player" >"$work/out" 2>"$work/err" &
+# No sound device here: the dummy driver spares the ALSA probe. In a
+# sanitizer build the leak check stays off for this one run: the X11 and GL
+# libraries SDL loads leave blocks of their own behind, and the end-to-end
+# tests check the player's leaks without them.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy \
+  "$player" >"$work/out" 2>"$work/err" &
 pid=$!
 
 waited=0 # tenths of a second
