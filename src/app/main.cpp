@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/globals.h"
+#include "audio/audio_format.h"
 #include "audio/bass.h"
+#include "common/globals.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
@@ -61,12 +62,13 @@ int main(int, char **) {
     fatalError("could not init SDL");
     return 1;
   }
+  /* Unexamined on purpose: what was not made stays inert, the show goes on. */
   sdlWindow = SDL_CreateWindow("Quavermoth", 0, 0, 1920, 1080, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   registerClasses();
   {
     App app; /* runs skript.lua before the music exists */
-    BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
     BASS_ChannelPlay(musicStream, true);
     runFrameLoop(app);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "audio/audio_format.h"
 #include "audio/bass_probe.h"
 #include "audio/mp3_stream.h"
 #include "audio/output_device.h"
@@ -55,7 +56,7 @@ static bool isCurrent(DWORD handle) {
 /* These calls are made from code that expects no exceptions: a thread or a
    buffer that cannot be had makes the call fail instead. */
 BOOL BASS_Init(int device, DWORD freq, DWORD, void *, const void *) {
-  if (audio || device != -1 || freq != 44100)
+  if (audio || device != -1 || freq != AUDIO_RATE)
     return false;
   /* First use on this thread, before any audio thread reads the counter. */
   uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -154,7 +155,7 @@ DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length) {
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
   if (!isCurrent(handle) || mode != BASS_POS_BYTE)
     return 0;
-  return heardFrames(audio->feed.snapshot()) * 4; /* 16-bit stereo */
+  return heardFrames(audio->feed.snapshot()) * FRAME_BYTES;
 }
 
 BOOL BASS_Free(void) {

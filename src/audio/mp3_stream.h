@@ -6,12 +6,13 @@
 #include <atomic>
 #include <thread>
 
+#include "audio/audio_format.h"
 #include "audio/frame_ring.h"
 #include "audio/mp3_file.h"
 
 class Mp3Stream {
 public:
-  static const size_t RING_FRAMES = 44100;
+  static const size_t RING_FRAMES = AUDIO_RATE;
 
   Mp3Stream() : ring_(RING_FRAMES) {}
   ~Mp3Stream() { stop(); }

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/sprite_geometry.h"
 
 /* Each release clears its field in the same step, so nothing is freed twice. */

@@ -3,18 +3,18 @@
 #include <exception>
 #include <iostream>
 
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 #include "scene/renderer.h"
 #include "slb/lua_call.h"
 
 App::App() : lastBeat(0), lastBeat16(0) {
+  /* A standard exception out of the run (no memory for the error text, say)
+     is reported, and start-up goes on. */
   try {
     doFile("skript.lua");
   } catch (const std::exception &e) {
     std::cout << "ERROR:" << e.what();
   }
-  lastBeat = 0;
-  lastBeat16 = 0;
 }
 
 /* Looked up afresh every time, so a replaced callback is used at once; the

@@ -1,6 +1,6 @@
 #include "slb/lua_call.h"
 
-#include "slb/critical.h"
+#include "slb/critical_error.h"
 #include "slb/error_handler.h"
 
 namespace SLB {
@@ -30,13 +30,13 @@ int LuaCallBase::lookup(lua_State *L) {
 LuaCallBase::LuaCallBase(lua_State *L, const char *globalName) : L_(L), ref_(LUA_NOREF) {
   int top = lua_gettop(L);
   if (!lua_checkstack(L, 4))
-    criticalError(kLookupLine, "stack overflow");
+    criticalError(LOOKUP_LINE, "stack overflow");
   lua_pushcfunction(L, lookup);
   lua_pushlightuserdata(L, const_cast<char *>(globalName));
   if (lua_pcall(L, 1, 1, 0) != LUA_OK)
-    criticalErrorFromValue(L, kLookupLine, -1);
+    criticalErrorFromValue(L, LOOKUP_LINE, -1);
   if (lua_isnil(L, -1))
-    criticalError(kLookupLine, "No Lua function was found at the index you provided.");
+    criticalError(LOOKUP_LINE, "No Lua function was found at the index you provided.");
   ref_ = static_cast<int>(lua_tointeger(L, -1));
   lua_settop(L, top);
 }
@@ -92,13 +92,13 @@ void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
   Pin pin{object, nullptr, nullptr};
   Prepared p{ref_, object, cls, typeName, &handler, &pin, nullptr};
   if (!lua_checkstack(L, 6))
-    criticalError(kCallLine, "stack overflow");
+    criticalError(CALL_LINE, "stack overflow");
   lua_pushcfunction(L, prepare);
   lua_pushlightuserdata(L, &p);
   if (lua_pcall(L, 1, 3, 0) != LUA_OK)
-    criticalErrorFromValue(L, kCallLine, -1);
+    criticalErrorFromValue(L, CALL_LINE, -1);
   if (lua_pcall(L, 1, 0, top + 1) != LUA_OK)
-    criticalErrorFromValue(L, kCallLine, -1);
+    criticalErrorFromValue(L, CALL_LINE, -1);
   lua_settop(L, top);
   if (!p.manager || !object)
     return;
@@ -107,7 +107,7 @@ void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
     lua_pushcfunction(L, finishDeferred);
     lua_pushlightuserdata(L, object);
     if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-      criticalErrorFromValue(L, kCallLine, -1);
+      criticalErrorFromValue(L, CALL_LINE, -1);
     pin.deferred->destroy(object);
   }
 }
