@@ -8,6 +8,7 @@
 #include "slb/critical_error.h"
 #include "slb/error_text.h"
 #include "slb/manager.h"
+#include "slb/script_file.h"
 #include "slb/value.h"
 
 namespace SLB {
@@ -96,7 +97,7 @@ int Script::prepareLoad(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
   const char *path = static_cast<const char *>(lua_touserdata(L, 2));
   script->loadHandler_.push(L);
-  int status = luaL_loadfile(L, path);
+  int status = loadScriptFile(L, path);
   lua_pushinteger(L, status);
   lua_insert(L, -2);
   return 3;
