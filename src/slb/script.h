@@ -23,8 +23,8 @@ public:
   Script &operator=(const Script &) = delete;
 
   lua_State *getState();
-  /* Loads a file of source text (no precompiled chunk) and runs it; on
-     failure getLastError() tells why. */
+  /* Loads a file of source text from a regular file (no precompiled chunk)
+     and runs it; on failure getLastError() tells why. */
   bool safeDoFile(const char *path);
   /* The same, but a failure is a critical error. */
   void doFile(const char *path);

@@ -1,6 +1,7 @@
-/* A skript.lua that is not a script in plain text: precompiled chunks, whole
-   or damaged, get the usual load report before anything runs; the script's
-   own loaders still take precompiled chunks. */
+/* A skript.lua that is not a script in plain text: precompiled chunks, damaged
+   ones, and paths that are no regular file (FIFOs, directories, devices).
+   Each gets the usual load report at once; the script's own loaders still
+   take precompiled chunks. */
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -86,6 +87,54 @@ TEST(RobustPrecompiled, TheScriptsOwnLoadersStillTakeThem) {
   EXPECT_EQ(
       e2e::withoutFps(run.out),
       "GO!ran 0\nran 1\nran 0\nnil\tattempt to load a binary chunk (mode is 't')\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+/* ---- paths that are no regular file ---- */
+
+struct PathCase {
+  const char *name;
+  const char *make; /* shell commands that make skript.lua in the run folder */
+  const char *reason;
+};
+
+void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+
+class RobustScriptPath : public testing::TestWithParam<PathCase> {};
+
+/* A FIFO without a writer would block the open for ever, a device would
+   never end: neither is opened. */
+TEST_P(RobustScriptPath, CannotBeOpened) {
+  const PathCase &c = GetParam();
+  e2e::Options options;
+  options.hasScript = false;
+  options.wrapper = {"/bin/sh", "-c", std::string(c.make) + " && exec \"$0\""};
+  options.timeoutSeconds = 20;
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.out, "GO!");
+  EXPECT_EQ(run.err, loadFailure(std::string("cannot open skript.lua: ") + c.reason));
+  EXPECT_EQ(run.status, 129);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RobustScriptPath,
+    testing::Values(PathCase{"Fifo", "mkfifo skript.lua", "Not a regular file"},
+                    PathCase{"LinkToAFifo", "mkfifo pipe && ln -s pipe skript.lua",
+                             "Not a regular file"},
+                    PathCase{"Directory", "mkdir skript.lua", "Is a directory"},
+                    PathCase{"LinkToADevice", "ln -s /dev/zero skript.lua",
+                             "Not a regular file"}),
+    [](const testing::TestParamInfo<PathCase> &info) { return info.param.name; });
+
+TEST(RobustScriptPath, ALinkToAScriptRunsIt) {
+  e2e::Options options;
+  options.hasScript = false;
+  options.files = {{"show.lua", "print('linked') require('qmtest').quit()\n"}};
+  options.wrapper = {"/bin/sh", "-c", "ln -s show.lua skript.lua && exec \"$0\""};
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_EQ(e2e::withoutFps(run.out), "GO!linked\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
