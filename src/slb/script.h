@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "slb/error_handler.h"
+#include "slb/exit_request.h"
 
 namespace SLB {
 
@@ -31,6 +32,14 @@ public:
   const std::string &getLastError() const { return lastError_; }
   void setPrintCallback(PrintCallback callback) { print_ = callback; }
 
+  /* Closes the state now, if there is one: every object of the script is
+     destroyed. The state is not to be used again. */
+  void closeState();
+  /* Set once the script has called os.exit; the status it asked for. Its
+     finalisers can still ask while the state closes. */
+  bool exitRequested() const { return exit_.requested; }
+  int exitStatus() const { return exit_.status; }
+
 protected:
   virtual void onNewState(lua_State *) {}
   virtual void onCloseState(lua_State *) {}
@@ -51,6 +60,7 @@ private:
   std::string lastError_;
   DefaultErrorHandler loadHandler_; /* reports on the run of the main chunk */
   bool loadDefaultLibs_;
+  ExitRequest exit_;
 };
 
 } // namespace SLB

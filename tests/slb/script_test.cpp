@@ -63,6 +63,26 @@ TEST(Script, PrecompiledChunksAreRefused) {
   EXPECT_TRUE(lua_isnil(t.L, -1));
 }
 
+/* os.exit stops the script and leaves the ending to the owner of the state:
+   no pcall carries on, no later call runs, no critical error, and the status
+   stays readable after the state has closed. */
+TEST(Script, ExitIsARequestForTheOwner) {
+  TestState t;
+  ASSERT_EQ(t.run("function later() print('later') end"), "");
+  std::string exiting = writeTemp("exiting.lua", "pcall(os.exit, 300) print('after')");
+  t.doFile(exiting.c_str());
+  EXPECT_TRUE(t.exitRequested());
+  {
+    SLB::LuaCall<void(Counted *)> call(t.L, "later");
+    call(nullptr);
+    SLB::LuaCall<void(Counted *)> missing(t.L, "missing");
+    missing(nullptr);
+  }
+  EXPECT_EQ(t.printed, "");
+  t.closeState();
+  EXPECT_EQ(t.exitStatus(), 300 % 256);
+}
+
 /* A hook that throws: the exception reaches the caller of doFile on the C++
    side, never crossing a Lua frame. */
 class ThrowingHook : public SLB::Script {
