@@ -39,7 +39,7 @@ std::vector<Example> guideExamples() {
 
 /* Appended to each example. A fragment (no onFrame of its own) gets a
    renderer and empty callbacks, so that it runs frames too. */
-const char *const driver = R"(
+const char *const DRIVER = R"(
 -- appended by the test
 local qmtest = require "qmtest"
 if not onFrame then
@@ -60,7 +60,7 @@ class GuideExample : public testing::TestWithParam<Example> {};
 TEST_P(GuideExample, RunsWithoutAnError) {
   const Example &example = GetParam();
   e2e::Options options;
-  options.script = example.code + driver;
+  options.script = example.code + DRIVER;
   /* every image an example loads, as a small white square */
   static const std::regex loaded(":load\\(\"([^\"]+)\"\\)");
   for (std::sregex_iterator it(example.code.begin(), example.code.end(), loaded), end;
