@@ -46,6 +46,8 @@ static void runFrameLoop(App &app) {
       BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
       app.callOnFrame();
       app.checkBeats();
+      if (app.exitRequested()) /* os.exit: straight to the shutdown */
+        return;
     }
     SDL_RenderPresent(sdlRenderer);
     frames++;
@@ -53,6 +55,9 @@ static void runFrameLoop(App &app) {
 }
 
 int main(int, char **) {
+  /* Pipes and log files see each line as it is written, and a killed player
+     loses none; std::cout writes through stdout, so the order is kept. */
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   currentRenderer = nullptr;
   std::cout << "GO!";
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
@@ -64,15 +69,22 @@ int main(int, char **) {
       SDL_CreateWindow("Quavermoth", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   registerClasses();
+  int status;
   {
     App app; /* runs skript.lua before the music exists */
-    BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
-    musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
-    BASS_ChannelPlay(musicStream, true);
-    runFrameLoop(app);
+    if (!app.exitRequested()) {
+      BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
+      musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
+      BASS_ChannelPlay(musicStream, true);
+      runFrameLoop(app);
+    }
     BASS_Free();
-  } /* closing the script state releases sprites while the target exists */
+    /* Sprites release their textures while the target exists; finalisers
+       may still call os.exit, so the status is read after. */
+    app.closeState();
+    status = app.exitStatus();
+  }
   SDL_DestroyWindow(sdlWindow);
   SDL_Quit();
-  return 0;
+  return status; /* 0 unless the script called os.exit */
 }

@@ -2,6 +2,7 @@
 
 #include "slb/critical_error.h"
 #include "slb/error_handler.h"
+#include "slb/exit_request.h"
 
 namespace SLB {
 
@@ -15,6 +16,7 @@ struct Prepared {
   ErrorHandler *handler;
   Pin *pin;
   Manager *manager;
+  bool pinned;
 };
 } // namespace
 
@@ -31,10 +33,17 @@ LuaCallBase::LuaCallBase(lua_State *L, const char *globalName) : L_(L), ref_(LUA
   int top = lua_gettop(L);
   if (!lua_checkstack(L, 4))
     criticalError(LOOKUP_LINE, "stack overflow");
+  if (hasExitRequest(L))
+    return;
   lua_pushcfunction(L, lookup);
   lua_pushlightuserdata(L, const_cast<char *>(globalName));
-  if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+  if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+    if (hasExitRequest(L)) { /* os.exit in a metamethod of the lookup */
+      lua_settop(L, top);
+      return;
+    }
     criticalErrorFromValue(L, LOOKUP_LINE, -1);
+  }
   if (lua_isnil(L, -1))
     criticalError(LOOKUP_LINE, "No Lua function was found at the index you provided.");
   ref_ = static_cast<int>(lua_tointeger(L, -1));
@@ -69,6 +78,7 @@ int LuaCallBase::prepare(lua_State *L) {
       return luaL_error(L, "Can not push a ptr of class %s", p->cls->name.c_str());
     /* From here on a finaliser of the object waits for the call to end. */
     p->manager->pin(p->pin);
+    p->pinned = true;
   }
   p->handler->push(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, p->ref);
@@ -87,20 +97,24 @@ int LuaCallBase::finishDeferred(lua_State *L) {
 void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
                                  const char *typeName) {
   lua_State *L = L_;
+  if (!lua_checkstack(L, 6))
+    criticalError(CALL_LINE, "stack overflow");
+  if (hasExitRequest(L)) /* no script code runs after os.exit */
+    return;
   int top = lua_gettop(L);
   DefaultErrorHandler handler; /* a fresh report builder for every call */
   Pin pin{object, nullptr, nullptr};
-  Prepared p{ref_, object, cls, typeName, &handler, &pin, nullptr};
-  if (!lua_checkstack(L, 6))
-    criticalError(CALL_LINE, "stack overflow");
+  Prepared p{ref_, object, cls, typeName, &handler, &pin, nullptr, false};
   lua_pushcfunction(L, prepare);
   lua_pushlightuserdata(L, &p);
-  if (lua_pcall(L, 1, 3, 0) != LUA_OK)
-    criticalErrorFromValue(L, CALL_LINE, -1);
-  if (lua_pcall(L, 1, 0, top + 1) != LUA_OK)
+  int status = lua_pcall(L, 1, 3, 0);
+  if (status == LUA_OK)
+    status = lua_pcall(L, 1, 0, top + 1);
+  /* After os.exit the failure is the way out, and the owner shuts down. */
+  if (status != LUA_OK && !hasExitRequest(L))
     criticalErrorFromValue(L, CALL_LINE, -1);
   lua_settop(L, top);
-  if (!p.manager || !object)
+  if (!p.pinned)
     return;
   p.manager->unpin(&pin);
   if (pin.deferred) { /* the collector let go of it during the call */

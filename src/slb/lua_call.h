@@ -2,7 +2,8 @@
      SLB::LuaCall<void(Renderer *)> call(L, "onFrame");  // looks it up now
      call(currentRenderer);
    Every step that can raise runs in protected mode; a failure is a critical
-   error. The object handed over stays alive for the whole call. */
+   error. The object handed over stays alive for the whole call. Once the
+   script has called os.exit, a call does nothing. */
 #ifndef QM_SLB_LUA_CALL_H
 #define QM_SLB_LUA_CALL_H
 

@@ -8,6 +8,7 @@
 #include "slb/critical_error.h"
 #include "slb/error_text.h"
 #include "slb/manager.h"
+#include "slb/script_file.h"
 #include "slb/value.h"
 
 namespace SLB {
@@ -15,13 +16,16 @@ namespace SLB {
 Script::Script(bool loadDefaultLibs)
     : print_(writeToStdout), loadDefaultLibs_(loadDefaultLibs) {}
 
-Script::~Script() {
-  if (state_) {
-    onCloseState(state_);
-    lua_pushcfunction(state_, markClosing);
-    lua_pcall(state_, 0, 0, 0); /* without memory for the mark, close all the same */
-    lua_close(state_);          /* finalises every value, so owned objects die here */
-  }
+Script::~Script() { closeState(); }
+
+void Script::closeState() {
+  if (!state_)
+    return;
+  onCloseState(state_);
+  lua_pushcfunction(state_, markClosing);
+  lua_pcall(state_, 0, 0, 0); /* without memory for the mark, close all the same */
+  lua_close(state_);          /* finalises every value, so owned objects die here */
+  state_ = nullptr;
 }
 
 void *Script::allocator(void *, void *block, size_t oldSize, size_t newSize) {
@@ -45,8 +49,10 @@ static int panic(lua_State *L) { criticalErrorFromValue(L, CALL_LINE, -1); }
 
 int Script::setUp(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
-  if (script->loadDefaultLibs_)
+  if (script->loadDefaultLibs_) {
     luaL_openlibs(L);
+    installExit(L, &script->exit_);
+  }
   Manager::defaultManager()->registerOn(L);
   lua_pushlightuserdata(L, script);
   lua_pushcclosure(L, print, 1);
@@ -96,7 +102,7 @@ int Script::prepareLoad(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
   const char *path = static_cast<const char *>(lua_touserdata(L, 2));
   script->loadHandler_.push(L);
-  int status = luaL_loadfile(L, path);
+  int status = loadScriptFile(L, path);
   lua_pushinteger(L, status);
   lua_insert(L, -2);
   return 3;
@@ -153,7 +159,8 @@ bool Script::safeDoFile(const char *path) {
 }
 
 void Script::doFile(const char *path) {
-  if (!safeDoFile(path))
+  /* os.exit at the top level ends the run too, but the normal way. */
+  if (!safeDoFile(path) && !exit_.requested)
     criticalError(LOAD_LINE, lastError_.data(), lastError_.size());
 }
 

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "slb/error_handler.h"
+#include "slb/exit_request.h"
 
 namespace SLB {
 
@@ -23,12 +24,21 @@ public:
   Script &operator=(const Script &) = delete;
 
   lua_State *getState();
-  /* Loads and runs a file; on failure getLastError() tells why. */
+  /* Loads a file of source text from a regular file (no precompiled chunk)
+     and runs it; on failure getLastError() tells why. */
   bool safeDoFile(const char *path);
   /* The same, but a failure is a critical error. */
   void doFile(const char *path);
   const std::string &getLastError() const { return lastError_; }
   void setPrintCallback(PrintCallback callback) { print_ = callback; }
+
+  /* Closes the state now, if there is one: every object of the script is
+     destroyed. The state is not to be used again. */
+  void closeState();
+  /* Set once the script has called os.exit; the status it asked for. Its
+     finalisers can still ask while the state closes. */
+  bool exitRequested() const { return exit_.requested; }
+  int exitStatus() const { return exit_.status; }
 
 protected:
   virtual void onNewState(lua_State *) {}
@@ -50,6 +60,7 @@ private:
   std::string lastError_;
   DefaultErrorHandler loadHandler_; /* reports on the run of the main chunk */
   bool loadDefaultLibs_;
+  ExitRequest exit_;
 };
 
 } // namespace SLB

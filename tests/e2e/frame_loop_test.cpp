@@ -31,6 +31,20 @@ TEST(FrameLoop, RunsWithoutAnyScriptCallWhenNoRendererExists) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(FrameLoop, WritesEachLineToAPipeAsItHappens) {
+  /* Standard output is a pipe here: the lines must be read while the
+     player still runs, since the kill at the end loses any buffered rest. */
+  e2e::Options options;
+  options.script = "print('top level')\n";
+  options.timeoutSeconds = 3;
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_TRUE(run.timedOut);
+  EXPECT_EQ(e2e::withoutFps(run.out), "GO!top level\n");
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nFPS: [0-9]+\nFPS: [0-9]+\n")))
+      << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(FrameLoop, PrintsAFrameRateLineEverySecond) {
   e2e::Options options;
   options.script = R"(

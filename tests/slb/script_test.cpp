@@ -42,7 +42,9 @@ TEST(Script, SafeDoFileReportsEveryFailure) {
   EXPECT_EQ(lua_gettop(t.L), top); /* results dropped, stack as it was */
 }
 
-TEST(Script, PrecompiledChunksLoadToo) {
+/* Lua does not check precompiled code, and a damaged chunk can crash it:
+   a file is loaded as source text only. */
+TEST(Script, PrecompiledChunksAreRefused) {
   TestState t;
   ASSERT_EQ(luaL_loadstring(t.L, "compiled = true"), LUA_OK);
   std::string bytes;
@@ -55,9 +57,30 @@ TEST(Script, PrecompiledChunksLoadToo) {
       &bytes);
   lua_pop(t.L, 1);
   std::string path = writeTemp("compiled.luac", bytes);
-  EXPECT_TRUE(t.safeDoFile(path.c_str()));
+  EXPECT_FALSE(t.safeDoFile(path.c_str()));
+  EXPECT_EQ(t.getLastError(), "attempt to load a binary chunk (mode is 't')");
   ASSERT_EQ(t.push("compiled"), "");
-  EXPECT_TRUE(lua_toboolean(t.L, -1));
+  EXPECT_TRUE(lua_isnil(t.L, -1));
+}
+
+/* os.exit stops the script and leaves the ending to the owner of the state:
+   no pcall carries on, no later call runs, no critical error, and the status
+   stays readable after the state has closed. */
+TEST(Script, ExitIsARequestForTheOwner) {
+  TestState t;
+  ASSERT_EQ(t.run("function later() print('later') end"), "");
+  std::string exiting = writeTemp("exiting.lua", "pcall(os.exit, 300) print('after')");
+  t.doFile(exiting.c_str());
+  EXPECT_TRUE(t.exitRequested());
+  {
+    SLB::LuaCall<void(Counted *)> call(t.L, "later");
+    call(nullptr);
+    SLB::LuaCall<void(Counted *)> missing(t.L, "missing");
+    missing(nullptr);
+  }
+  EXPECT_EQ(t.printed, "");
+  t.closeState();
+  EXPECT_EQ(t.exitStatus(), 300 % 256);
 }
 
 /* A hook that throws: the exception reaches the caller of doFile on the C++

@@ -1,0 +1,18 @@
+/* Loading the main script file: source text only, and only from a regular
+   file. */
+#ifndef QM_SLB_SCRIPT_FILE_H
+#define QM_SLB_SCRIPT_FILE_H
+
+#include <lua.hpp>
+
+namespace SLB {
+
+/* luaL_loadfilex with mode "t", after refusing what is no regular file once
+   symbolic links are followed: Lua does not check precompiled code, and a
+   FIFO without a writer would block the open for ever. Same results as
+   luaL_loadfilex; a refused path is LUA_ERRFILE with "cannot open PATH: ...". */
+int loadScriptFile(lua_State *L, const char *path);
+
+} // namespace SLB
+
+#endif
