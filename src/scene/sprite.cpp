@@ -6,6 +6,8 @@
 #include "app/globals.h"
 #include "scene/sprite_geometry.h"
 
+void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;
+
 /* Each release clears its field in the same step, so nothing is freed twice. */
 static void releaseImage(Sprite &sprite) {
   if (sprite.surface) {
@@ -57,11 +59,13 @@ void Sprite::load(std::string path) {
   loaded = false;
   releaseImage(*this); /* the earlier image is gone, whatever follows */
   surface = IMG_Load(path.c_str());
-  if (!surface)
-    return;
-  width = static_cast<float>(surface->w);
-  height = static_cast<float>(surface->h);
-  makeTexture(*this);
+  if (surface) {
+    width = static_cast<float>(surface->w);
+    height = static_cast<float>(surface->h);
+    makeTexture(*this);
+  }
+  if (spriteLoadObserver)
+    spriteLoadObserver(path, loaded);
 }
 
 void Sprite::unload() {

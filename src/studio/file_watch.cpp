@@ -1,0 +1,71 @@
+#include "studio/file_watch.h"
+
+#include <sys/stat.h>
+
+bool FileStamp::operator==(const FileStamp &o) const {
+  return exists == o.exists && device == o.device && inode == o.inode &&
+         size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+}
+
+static int64_t nanoseconds(const struct timespec &t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileStamp stampFile(const std::string &path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = nanoseconds(st.st_mtim);
+  stamp.changedNs = nanoseconds(st.st_ctim);
+  return stamp;
+}
+
+static const FileWatch::Entry *findEntry(const std::vector<FileWatch::Entry> &entries,
+                                        const std::string &path) {
+  for (const FileWatch::Entry &e : entries)
+    if (e.path == path)
+      return &e;
+  return nullptr;
+}
+
+void FileWatch::setFiles(const std::vector<std::string> &paths) {
+  std::vector<Entry> next;
+  for (const std::string &path : paths) {
+    if (findEntry(next, path))
+      continue;
+    const Entry *old = findEntry(entries_, path);
+    if (old) {
+      next.push_back(*old);
+    } else {
+      FileStamp now = stampFile(path);
+      next.push_back(Entry{path, now, now});
+    }
+  }
+  entries_.swap(next);
+}
+
+void FileWatch::markSeen() {
+  for (Entry &e : entries_)
+    e.seen = e.last;
+}
+
+bool FileWatch::poll(uint32_t nowMs) {
+  if (polled_ && static_cast<uint32_t>(nowMs - lastPollMs_) < intervalMs_)
+    return false;
+  polled_ = true;
+  lastPollMs_ = nowMs;
+  bool changed = false;
+  for (Entry &e : entries_) {
+    FileStamp now = stampFile(e.path);
+    /* A file deleted and not yet created again waits for the new one. */
+    if (now.exists && now != e.seen && now == e.last)
+      changed = true;
+    e.last = now;
+  }
+  return changed;
+}

@@ -1,0 +1,52 @@
+/* Notices that files changed on disk, by polling stat() from the main loop:
+   no thread, and every way editors save (in place, renamed over, deleted and
+   created) changes what stat() says. */
+#ifndef QM_STUDIO_FILE_WATCH_H
+#define QM_STUDIO_FILE_WATCH_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/* What stat() says about a file; a missing file has exists false. */
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const FileStamp &o) const;
+  bool operator!=(const FileStamp &o) const { return !(*this == o); }
+};
+
+FileStamp stampFile(const std::string &path);
+
+class FileWatch {
+public:
+  /* Polls at most once per interval; a change counts once the file has
+     looked the same for one interval, so a save in progress is not read
+     half-written. */
+  explicit FileWatch(uint32_t intervalMs = 20) : intervalMs_(intervalMs) {}
+
+  /* Watches exactly these paths: one already watched keeps what was seen
+     of it, a new one is taken as seen in its state now. */
+  void setFiles(const std::vector<std::string> &paths);
+  /* True when a watched file exists, differs from what was seen, and looked
+     the same at the poll before. */
+  bool poll(uint32_t nowMs);
+  /* Takes the state of the last poll as seen: called after the reload that a
+     change caused, so a save made during the reload is still noticed. */
+  void markSeen();
+
+  struct Entry {
+    std::string path;
+    FileStamp seen; /* as at the last reload */
+    FileStamp last; /* as at the last poll */
+  };
+
+private:
+  std::vector<Entry> entries_;
+  uint32_t intervalMs_;
+  uint32_t lastPollMs_ = 0;
+  bool polled_ = false;
+};
+
+#endif
