@@ -1,0 +1,101 @@
+/* The three ways editors save, against a real folder: each is noticed once
+   it has settled, and only once. */
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "studio/file_watch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileWatchTest : public testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qm-watch-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    dir = pattern;
+    path = (fs::path(dir) / "skript.lua").string();
+    write(path, "print(1)\n");
+    watch.setFiles({path});
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static void write(const std::string &file, const std::string &text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  /* Polls as the frame loop would, 20 ms apart: how many changes were seen. */
+  int changesOver(int polls) {
+    int seen = 0;
+    for (int i = 0; i < polls; i++) {
+      now += 20;
+      if (watch.poll(now)) {
+        seen++;
+        watch.markSeen();
+      }
+    }
+    return seen;
+  }
+
+  std::string dir, path;
+  FileWatch watch{20};
+  uint32_t now = 1000;
+};
+
+TEST_F(FileWatchTest, NothingChangedNothingSeen) { EXPECT_EQ(changesOver(5), 0); }
+
+TEST_F(FileWatchTest, WrittenInPlace) {
+  write(path, "print(2) -- longer\n");
+  EXPECT_EQ(changesOver(5), 1);
+}
+
+TEST_F(FileWatchTest, RenamedOver) {
+  std::string temp = path + ".tmp";
+  write(temp, "print(3)\n"); /* same size: the inode tells */
+  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+  EXPECT_EQ(changesOver(5), 1);
+}
+
+TEST_F(FileWatchTest, DeletedThenCreatedWaitsForTheNewFile) {
+  fs::remove(path);
+  EXPECT_EQ(changesOver(5), 0);
+  write(path, "print(4)\n");
+  EXPECT_EQ(changesOver(5), 1);
+}
+
+TEST_F(FileWatchTest, ASaveInProgressIsReadOnceSettled) {
+  write(path, "print(");
+  now += 20;
+  EXPECT_FALSE(watch.poll(now)); /* just changed: not yet */
+  write(path, "print(5)\n");
+  now += 20;
+  EXPECT_FALSE(watch.poll(now)); /* changed again */
+  EXPECT_EQ(changesOver(5), 1);
+}
+
+TEST_F(FileWatchTest, PollsAtABoundedRate) {
+  write(path, "print(6) -- other\n");
+  EXPECT_FALSE(watch.poll(now + 20)); /* changed since the last poll */
+  EXPECT_FALSE(watch.poll(now + 25)); /* settled, but too soon to look again */
+  EXPECT_TRUE(watch.poll(now + 40));
+}
+
+TEST_F(FileWatchTest, ImagesJoinAndLeave) {
+  std::string image = (fs::path(dir) / "a.png").string();
+  write(image, "x");
+  watch.setFiles({path, image});
+  write(image, "xy");
+  EXPECT_EQ(changesOver(5), 1);
+  watch.setFiles({path});
+  write(image, "xyz");
+  EXPECT_EQ(changesOver(5), 0);
+}
+
+} // namespace
