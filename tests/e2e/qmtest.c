@@ -158,6 +158,13 @@ static int qm_ticks(lua_State *L) {
   return 1;
 }
 
+/* Milliseconds of the high-resolution counter, for timings finer than ticks. */
+static int qm_ms(lua_State *L) {
+  lua_pushnumber(L, (lua_Number)SDL_GetPerformanceCounter() * 1000.0 /
+                        (lua_Number)SDL_GetPerformanceFrequency());
+  return 1;
+}
+
 static int qm_flush(lua_State *L) {
   (void)L;
   fflush(stdout);
@@ -169,7 +176,7 @@ int luaopen_qmtest(lua_State *L) {
       {"escape", qm_escape}, {"key", qm_key},       {"quit", qm_quit},
       {"mouse", qm_mouse},   {"pixel", qm_pixel},   {"bounds", qm_bounds},
       {"nonblack", qm_nonblack}, {"ticks", qm_ticks}, {"flush", qm_flush},
-      {"motion", qm_motion},     {NULL, NULL}};
+      {"motion", qm_motion},     {"ms", qm_ms},         {NULL, NULL}};
   luaL_newlib(L, functions);
   setKeys(L);
   return 1;
