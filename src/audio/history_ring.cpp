@@ -1,8 +1,8 @@
 #include "audio/history_ring.h"
 
-/* Only frames this far behind the newest are read: the callback may be
-   writing the slots of older ones for its next buffer. */
-static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY / 2;
+/* Only frames this far behind the newest are read: the writer may be
+   writing the slots of older ones for its next frames. */
+static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY * 3 / 4;
 
 void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
   for (size_t i = 0; i < n; i++) {
@@ -24,12 +24,11 @@ static float monoOf(uint32_t slot) {
   return static_cast<float>(left + right) * (1.0f / 65536.0f);
 }
 
-void HistoryRing::readMono(int64_t first, size_t n, uint64_t delivered,
+void HistoryRing::readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t validTo,
                            float *out) const {
-  int64_t newest = static_cast<int64_t>(delivered);
-  int64_t oldest = newest > static_cast<int64_t>(SAFE_FRAMES)
-                       ? newest - static_cast<int64_t>(SAFE_FRAMES)
-                       : 0;
+  uint64_t safe = validTo > SAFE_FRAMES ? validTo - SAFE_FRAMES : 0;
+  int64_t oldest = static_cast<int64_t>(validFrom > safe ? validFrom : safe);
+  int64_t newest = static_cast<int64_t>(validTo);
   for (size_t i = 0; i < n; i++) {
     int64_t frame = first + static_cast<int64_t>(i);
     if (frame < oldest || frame >= newest) {

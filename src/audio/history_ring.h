@@ -1,5 +1,6 @@
-/* The last frames delivered to the device, kept for the spectrum. Each slot
-   is an atomic so the main thread may read while the callback writes. */
+/* The song's frames around the one being heard, kept for the spectrum. The
+   decoder writes each frame as it makes it, ahead of the device; each slot
+   is an atomic so the main thread may read while the decoder writes. */
 #ifndef QM_AUDIO_HISTORY_RING_H
 #define QM_AUDIO_HISTORY_RING_H
 
@@ -10,17 +11,22 @@
 
 class HistoryRing {
 public:
-  static const size_t CAPACITY = 16384; /* frames, a power of two */
+  /* Frames, a power of two: room for the decoder's second of lead, the
+     device's buffer and the spectrum's window, with as much again to spare. */
+  static const size_t CAPACITY = 131072;
 
   HistoryRing() : slots_(CAPACITY) {}
 
-  /* Callback side: n stereo frames, stream frames first to first + n - 1. */
+  /* Writer side: n stereo frames, song frames first to first + n - 1. */
   void write(uint64_t first, const int16_t *frames, size_t n);
 
-  /* Main side: n frames from stream frame `first` (may be negative), averaged
-     to mono in [-1, 1). Frames before the stream, not yet delivered (at or
-     after `delivered`) or already overwritten read as silence. */
-  void readMono(int64_t first, size_t n, uint64_t delivered, float *out) const;
+  /* Reader side: n frames from song frame `first` (may be negative),
+     averaged to mono in [-1, 1). Only frames from validFrom up to (not
+     including) validTo have been written for the current place in the song;
+     the others, and those too far behind validTo to be safe from the writer,
+     read as silence. */
+  void readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t validTo,
+                float *out) const;
 
 private:
   std::vector<std::atomic<uint32_t>> slots_; /* left in the low half */

@@ -81,3 +81,10 @@ bool Mp3File::rewind() {
   ended_ = false;
   return true;
 }
+
+int64_t Mp3File::scanFrames() {
+  if (!handle_ || mpg123_scan(handle_) != MPG123_OK)
+    return -1;
+  off_t frames = mpg123_length(handle_);
+  return frames >= 0 ? static_cast<int64_t>(frames) : -1;
+}

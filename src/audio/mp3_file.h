@@ -28,6 +28,11 @@ public:
   /* Back to the first frame; false if the file cannot seek. */
   bool rewind();
 
+  /* Frames the whole file decodes to, from a scan of its frame headers and
+     its gapless information (made once the file is open, before reading);
+     -1 if it cannot be told. */
+  int64_t scanFrames();
+
 private:
   mpg123_handle_struct *handle_ = nullptr;
   bool ended_ = false;

@@ -1,5 +1,6 @@
 #include "audio/mp3_stream.h"
 
+#include <algorithm>
 #include <chrono>
 
 /* One MPEG frame holds at most 1152 samples a channel. */
@@ -9,18 +10,35 @@ static const size_t CHUNK_FRAMES = 1152;
 static const std::chrono::milliseconds FULL_RING_NAP(5);
 
 bool Mp3Stream::open(const char *path) {
-  if (!file_.open(path))
+  if (!decoder_.open(path))
     return false;
+  path_ = path;
   start();
   return true;
 }
 
-bool Mp3Stream::restart() {
+int64_t Mp3Stream::seek(uint64_t frame) {
   stop();
-  bool rewound = file_.rewind();
+  uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
+  if (!decoder_.seek(frame - lead)) {
+    start(); /* on from where it was */
+    return -1;
+  }
+  /* The frames just before the target for the spectrum only, and those
+     just after it for the ring as well, so that the spectrum shows the new
+     place before the thread has made a frame. */
+  validFrom_ = decoder_.position();
+  int16_t chunk[LEAD_FRAMES * 2];
+  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  history_.write(validFrom_, chunk, n);
+  uint64_t reached = decoder_.position();
+  n = decoder_.read(chunk, LEAD_FRAMES);
+  history_.write(reached, chunk, n);
+  decodedTo_.store(decoder_.position(), std::memory_order_release);
   ring_.clear();
+  ring_.push(chunk, n); /* the ring holds far more */
   start();
-  return rewound;
+  return static_cast<int64_t>(reached);
 }
 
 void Mp3Stream::stop() {
@@ -40,15 +58,31 @@ void Mp3Stream::decodeLoop() {
   size_t have = 0, sent = 0; /* frames in chunk, and of those already pushed */
   while (!stopping_.load(std::memory_order_relaxed)) {
     if (sent == have) {
-      have = file_.read(chunk, CHUNK_FRAMES);
+      uint64_t first = decoder_.position();
+      have = decoder_.read(chunk, CHUNK_FRAMES);
       sent = 0;
       if (have == 0) {
         decodedAll_.store(true, std::memory_order_release);
         return;
       }
+      history_.write(first, chunk, have);
+      decodedTo_.store(first + have, std::memory_order_release);
     }
     sent += ring_.push(chunk + sent * 2, have - sent);
     if (sent < have)
       std::this_thread::sleep_for(FULL_RING_NAP);
   }
+}
+
+void Mp3Stream::readMono(int64_t first, size_t n, float *out) const {
+  history_.readMono(first, n, validFrom_, decodedTo_.load(std::memory_order_acquire),
+                    out);
+}
+
+int64_t Mp3Stream::length() {
+  if (decodedAll())
+    return static_cast<int64_t>(decodedTo_.load(std::memory_order_acquire));
+  if (scanned_ == -2)
+    scanned_ = SongDecoder::scanLength(path_.c_str());
+  return scanned_;
 }

@@ -19,10 +19,10 @@ PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames)
       smoothingTicks_(SMOOTHING_SECONDS * usableFrequency(ticksPerSecond)),
       latencyFrames_(latencyFrames), marginFrames_(latencyFrames / 4.0) {}
 
-void PlayPosition::reset() {
+void PlayPosition::reset(uint64_t first) {
   started_ = false;
-  heard_ = 0;
-  line_ = 0;
+  heard_ = static_cast<double>(first);
+  line_ = heard_;
   lastNow_ = 0;
 }
 

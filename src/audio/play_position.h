@@ -17,12 +17,15 @@ public:
      device buffer. */
   PlayPosition(uint64_t ticksPerSecond, int latencyFrames);
 
-  /* Back to nothing heard, for a new or restarted stream. */
-  void reset();
+  /* Back to nothing heard since song frame `first`, for a new, restarted
+     or repositioned stream. */
+  void reset(uint64_t first = 0);
+  /* Moves the time of the last answer on by `ticks`, the time spent paused. */
+  void shiftTime(uint64_t ticks) { lastNow_ += ticks; }
 
-  /* Frames heard at `now`, given the newest snapshot. Never less than the
-     last answer since reset, never more than the frames delivered. Used from
-     one thread. */
+  /* Song frames heard at `now`, given the newest snapshot. Never less than
+     the last answer since reset, never more than the frames delivered. Used
+     from one thread. */
   uint64_t heardFrames(const PlaySnapshot &snapshot, uint64_t now);
 
 private:

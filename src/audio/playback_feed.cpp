@@ -9,10 +9,20 @@ void PlaybackFeed::attach(Mp3Stream *stream) {
   reset();
 }
 
-void PlaybackFeed::reset() {
-  delivered_ = 0;
+void PlaybackFeed::reset(uint64_t first) {
+  delivered_ = first;
   ended_ = false;
-  counters_.publish(PlaySnapshot());
+  PlaySnapshot s;
+  s.delivered = first;
+  counters_.publish(s);
+}
+
+void PlaybackFeed::shiftTime(uint64_t ticks) {
+  PlaySnapshot s = counters_.read();
+  if (s.ticks == 0) /* no buffer yet: nothing to move */
+    return;
+  s.ticks += ticks;
+  counters_.publish(s);
 }
 
 void PlaybackFeed::fill(void *self, int16_t *frames, int count) {
@@ -31,7 +41,6 @@ void PlaybackFeed::fillBuffer(int16_t *frames, int count) {
   }
   /* An underrun is silence that the count does not include. */
   std::memset(frames + got * 2, 0, (want - got) * 4);
-  history_.write(delivered_, frames, got);
   delivered_ += got;
   if (ended_)
     return; /* the last snapshot stands: its time is when the end went out */

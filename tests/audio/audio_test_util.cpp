@@ -2,12 +2,17 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <dirent.h>
+
+#include "audio/spectrum.h"
 
 std::string fixturePath(const std::string &name) {
   return std::string(QM_FIXTURES_DIR) + "/" + name;
@@ -65,4 +70,105 @@ std::vector<float> sine(double frequency, double amplitude, int count) {
   for (int i = 0; i < count; i++)
     out[i] = static_cast<float>(amplitude * std::sin(2.0 * pi * frequency * i / 44100.0));
   return out;
+}
+
+std::vector<float> referenceSpectrum(const std::vector<int16_t> &song, int64_t heard) {
+  int64_t frames = static_cast<int64_t>(song.size() / 2);
+  std::vector<float> window(Spectrum::SIZE), out(Spectrum::BINS);
+  for (int i = 0; i < Spectrum::SIZE; i++) {
+    int64_t f = heard - Spectrum::SIZE / 2 + i;
+    window[i] = f < 0 || f >= frames ? 0.0f : (song[2 * f] + song[2 * f + 1]) / 65536.0f;
+  }
+  Spectrum spectrum;
+  spectrum.compute(window.data(), out.data());
+  return out;
+}
+
+static bool silentFrame(const std::vector<int16_t> &s, size_t frame) {
+  return s[2 * frame] == 0 && s[2 * frame + 1] == 0;
+}
+
+static bool sameFrames(const std::vector<int16_t> &a, size_t at,
+                       const std::vector<int16_t> &b, size_t bt, size_t n) {
+  for (size_t i = 0; i < 2 * n; i++)
+    if (a[2 * at + i] != b[2 * bt + i])
+      return false;
+  return true;
+}
+
+/* Frames from recorded frame `at` on that go on as the song from `from`. */
+static size_t matchingRun(const std::vector<int16_t> &recording, size_t at,
+                          const std::vector<int16_t> &song, size_t from) {
+  size_t frames = 0;
+  while (from + frames < song.size() / 2 && at + frames < recording.size() / 2 &&
+         sameFrames(recording, at + frames, song, from + frames, 1))
+    frames++;
+  return frames;
+}
+
+bool splitIntoPieces(const std::vector<int16_t> &recording,
+                     const std::vector<int16_t> &song, const std::vector<int64_t> &starts,
+                     std::vector<Piece> *pieces, std::string *message) {
+  const size_t recorded = recording.size() / 2, songFrames = song.size() / 2;
+  /* Enough to tell a piece from silence that happens to match. */
+  const size_t probe = 32;
+  size_t at = 0, next = 0;
+  pieces->clear();
+  auto goesOn = [&](size_t from) {
+    size_t n = std::min(probe, songFrames - from);
+    return n > 0 && at + n <= recorded && sameFrames(recording, at, song, from, n);
+  };
+  for (int64_t wanted : starts) {
+    size_t start = wanted < 0 ? next : static_cast<size_t>(wanted);
+    while (at < recorded && !goesOn(start)) {
+      /* An underrun: silence, then the same piece goes on. */
+      if (!pieces->empty() && next != start && goesOn(next)) {
+        size_t frames = matchingRun(recording, at, song, next);
+        pieces->back().frames += frames;
+        at += frames;
+        next += frames;
+        continue;
+      }
+      if (!silentFrame(recording, at)) {
+        *message = "sound at recorded frame " + std::to_string(at) +
+                   " where song frame " + std::to_string(start) + " should begin";
+        return false;
+      }
+      at++;
+    }
+    if (at >= recorded) {
+      *message = "song frame " + std::to_string(start) + " never recorded";
+      return false;
+    }
+    size_t frames = matchingRun(recording, at, song, start);
+    pieces->push_back(Piece{start, frames});
+    at += frames;
+    next = start + frames;
+  }
+  /* The last piece may go on after underruns too; then only silence. */
+  while (at < recorded) {
+    if (goesOn(next)) {
+      size_t frames = matchingRun(recording, at, song, next);
+      pieces->back().frames += frames;
+      at += frames;
+      next += frames;
+    } else if (!silentFrame(recording, at)) {
+      *message = "sound after the last piece at recorded frame " + std::to_string(at);
+      return false;
+    } else {
+      at++;
+    }
+  }
+  return true;
+}
+
+int threadCount() {
+  int n = 0;
+  if (DIR *dir = opendir("/proc/self/task")) {
+    while (dirent *entry = readdir(dir))
+      if (entry->d_name[0] != '.')
+        n++;
+    closedir(dir);
+  }
+  return n;
 }

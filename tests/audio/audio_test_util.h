@@ -30,3 +30,23 @@ std::vector<int16_t> referenceDecode(const std::string &path);
 std::vector<float> sine(double frequency, double amplitude, int count);
 
 #endif
+
+/* What playback's spectrum is at song frame `heard` of interleaved stereo
+   `song`: the 512 frames around it in mono, silence outside the song. */
+std::vector<float> referenceSpectrum(const std::vector<int16_t> &song, int64_t heard);
+
+/* A recording cut into the pieces of `song` it plays, in order, with
+   silence around them: where in the song each piece starts and how many
+   frames it runs. */
+struct Piece {
+  size_t start, frames;
+};
+/* Each piece must begin at the song frame given in `starts` (-1: wherever
+   the previous one ended); false, with a message, when the recording holds
+   anything else. */
+bool splitIntoPieces(const std::vector<int16_t> &recording,
+                     const std::vector<int16_t> &song, const std::vector<int64_t> &starts,
+                     std::vector<Piece> *pieces, std::string *message);
+
+/* The threads of this process now. */
+int threadCount();

@@ -23,7 +23,7 @@ const int kMaxBuffers = 500000;
 
 struct Player {
   explicit Player(Mp3Stream &stream)
-      : position(SDL_GetPerformanceFrequency(), kBufferFrames) {
+      : stream(stream), position(SDL_GetPerformanceFrequency(), kBufferFrames) {
     feed.attach(&stream);
   }
 
@@ -35,7 +35,7 @@ struct Player {
     FUZZ_CHECK(heard >= lastHeard && heard <= s.delivered);
     lastHeard = heard;
     int64_t first = static_cast<int64_t>(heard) - Spectrum::SIZE / 2;
-    feed.history().readMono(first, Spectrum::SIZE, s.delivered, window);
+    stream.readMono(first, Spectrum::SIZE, window);
     spectrum.compute(window, magnitudes);
     /* Samples lie in [-1, 1): no bin can exceed twice full scale. */
     for (float m : magnitudes)
@@ -49,6 +49,7 @@ struct Player {
     lastHeard = 0;
   }
 
+  Mp3Stream &stream;
   PlaybackFeed feed;
   PlayPosition position;
   Spectrum spectrum;

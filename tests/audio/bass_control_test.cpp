@@ -1,0 +1,232 @@
+/* Pause, seek, length and activity of a played stream: on SDL's disk driver,
+   whose recording shows exactly what went out, and on the silent stand-in. */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/bass.h"
+#include "audio/bass_probe.h"
+#include "audio_test_util.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+const QWORD SHORT_BYTES = 882000; /* 5 s of 44.1 kHz 16-bit stereo */
+const QWORD SINE_BYTES = 352800;  /* 2 s */
+const QWORD NO_LENGTH = static_cast<QWORD>(-1);
+
+class BassControl : public testing::Test {
+protected:
+  void TearDown() override {
+    BASS_Free();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+  }
+
+  /* The silent stand-in device. */
+  void initStandIn() {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  }
+
+  /* SDL's disk driver, a little faster than real time. */
+  void initRecording() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.path("out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  }
+
+  std::vector<int16_t> recording() {
+    BASS_Free(); /* closes the file */
+    std::string bytes = readFile(dir.path("out.raw"));
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+  static HSTREAM open(const char *fixture) {
+    return BASS_StreamCreateFile(false, fixturePath(fixture).c_str(), 0, 0, 0);
+  }
+
+  static void waitForTheEnd(HSTREAM h) {
+    auto giveUp = Clock::now() + std::chrono::seconds(30);
+    while (BASS_ChannelIsActive(h) != BASS_ACTIVE_STOPPED && Clock::now() < giveUp)
+      std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED) << "the stream never ended";
+  }
+
+  static std::vector<float> spectrum(HSTREAM h) {
+    std::vector<float> out(256, -1.0f);
+    EXPECT_EQ(BASS_ChannelGetData(h, out.data(), BASS_DATA_FFT512), 256u * 4);
+    return out;
+  }
+
+  TempDir dir;
+};
+
+bool allZero(const std::vector<float> &v) {
+  for (float x : v)
+    if (x != 0.0f)
+      return false;
+  return true;
+}
+
+} // namespace
+
+TEST_F(BassControl, PauseHoldsAndPlayResumesWithNoGapAndNoRepeat) {
+  initRecording();
+  HSTREAM h = open("sine.mp3");
+  ASSERT_NE(h, 0u);
+  EXPECT_FALSE(BASS_ChannelPause(h)); /* not playing yet */
+  ASSERT_TRUE(BASS_ChannelPlay(h, false));
+  std::this_thread::sleep_for(milliseconds(400));
+  ASSERT_TRUE(BASS_ChannelPause(h));
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
+  EXPECT_FALSE(BASS_ChannelPause(h));
+  QWORD held = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  std::vector<float> heldSpectrum = spectrum(h);
+  EXPECT_GT(held, 0u);
+  EXPECT_FALSE(allZero(heldSpectrum));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), held);
+  EXPECT_EQ(spectrum(h), heldSpectrum);
+
+  ASSERT_TRUE(BASS_ChannelPlay(h, false));
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+  QWORD resumed = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  EXPECT_GE(resumed, held);
+  EXPECT_LT(resumed, held + 4 * 441 * 5) << "more than 5 ms on at the resume";
+  waitForTheEnd(h);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), SINE_BYTES);
+
+  std::vector<Piece> pieces;
+  std::string message;
+  ASSERT_TRUE(splitIntoPieces(recording(), referenceDecode(fixturePath("sine.mp3")),
+                              {0, -1}, &pieces, &message))
+      << message;
+  /* Cut where the device was held, the second piece going on to the end. */
+  EXPECT_GE(pieces[0].frames, held / 4);
+  EXPECT_EQ(pieces[1].start + pieces[1].frames, SINE_BYTES / 4);
+}
+
+TEST_F(BassControl, SeekWhilePlayingGoesOnWithTheSongsOwnFrames) {
+  initRecording();
+  HSTREAM h = open("short.mp3");
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, true));
+  const size_t forward = 150001, back = 20000;
+  std::this_thread::sleep_for(milliseconds(300));
+  /* Byte positions inside a frame round down to it. */
+  ASSERT_TRUE(BASS_ChannelSetPosition(h, forward * 4 + 3, BASS_POS_BYTE));
+  QWORD at = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  EXPECT_GE(at, forward * 4);
+  EXPECT_LT(at, forward * 4 + 4 * 441 * 20) << "more than 20 ms on after the seek";
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(BASS_ChannelSetPosition(h, back * 4, BASS_POS_BYTE));
+  EXPECT_LT(BASS_ChannelGetPosition(h, BASS_POS_BYTE), forward * 4);
+  waitForTheEnd(h);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), SHORT_BYTES);
+  /* Seeking a stream that has ended leaves it stopped there. */
+  ASSERT_TRUE(BASS_ChannelSetPosition(h, 4 * 1000, BASS_POS_BYTE));
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 4u * 1000);
+
+  std::vector<Piece> pieces;
+  std::string message;
+  ASSERT_TRUE(splitIntoPieces(recording(), referenceDecode(fixturePath("short.mp3")),
+                              {0, forward, back}, &pieces, &message))
+      << message;
+  EXPECT_GT(pieces[0].frames, 0u);
+  EXPECT_GT(pieces[1].frames, 0u);
+  EXPECT_EQ(pieces[2].frames, SHORT_BYTES / 4 - back);
+}
+
+TEST_F(BassControl, SeekWhilePausedShowsTheNewPlaceAtOnce) {
+  initStandIn();
+  HSTREAM h = open("short.mp3");
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, true));
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_TRUE(BASS_ChannelPause(h));
+  std::vector<int16_t> song = referenceDecode(fixturePath("short.mp3"));
+  const QWORD frames = SHORT_BYTES / 4;
+  /* Forward, back, to the very start, next to and past the end. */
+  for (QWORD target : {QWORD(132300), QWORD(7), QWORD(0), QWORD(1), frames - 1, frames,
+                       frames + 1000, QWORD(100000)}) {
+    SCOPED_TRACE(target);
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, target * 4, BASS_POS_BYTE));
+    QWORD at = std::min(target, frames);
+    EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), at * 4);
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
+    if (at < frames)
+      EXPECT_EQ(spectrum(h), referenceSpectrum(song, static_cast<int64_t>(at)));
+    else
+      EXPECT_TRUE(allZero(spectrum(h))) << "all of it heard";
+  }
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 100000u * 4);
+  ASSERT_TRUE(BASS_ChannelPlay(h, false));
+  std::this_thread::sleep_for(milliseconds(200));
+  QWORD on = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  EXPECT_GT(on, 100000u * 4);
+  EXPECT_LT(on, (100000u + 44100) * 4);
+  /* Restart from a pause: from the beginning. */
+  ASSERT_TRUE(BASS_ChannelPause(h));
+  ASSERT_TRUE(BASS_ChannelPlay(h, true));
+  EXPECT_LT(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 100000u * 4);
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(BassControl, SeekBeforePlayingStartsThere) {
+  initStandIn();
+  HSTREAM h = open("short.mp3");
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelSetPosition(h, 4 * 176400, BASS_POS_BYTE));
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 4u * 176400);
+  ASSERT_TRUE(BASS_ChannelPlay(h, false));
+  waitForTheEnd(h);
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), SHORT_BYTES);
+  EXPECT_FALSE(BASS_ChannelPause(h));      /* ended: nothing to hold */
+  EXPECT_TRUE(BASS_ChannelPlay(h, false)); /* still at the end */
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+}
+
+TEST_F(BassControl, LengthActivityAndBadCalls) {
+  initStandIn();
+  HSTREAM h = open("sine.mp3");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), SINE_BYTES);
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+  EXPECT_EQ(BASS_ChannelGetLength(h, 1), NO_LENGTH);
+  EXPECT_FALSE(BASS_ChannelSetPosition(h, 0, 1));
+  for (DWORD bad : {0u, h + 1, 12345u}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(BASS_ChannelGetLength(bad, BASS_POS_BYTE), NO_LENGTH);
+    EXPECT_EQ(BASS_ChannelIsActive(bad), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(BASS_ChannelPause(bad));
+    EXPECT_FALSE(BASS_ChannelSetPosition(bad, 0, BASS_POS_BYTE));
+  }
+  ASSERT_TRUE(BASS_ChannelPlay(h, true));
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+  EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), SINE_BYTES);
+  /* A played stream gives no samples to the caller. */
+  std::vector<char> buffer(4096);
+  EXPECT_EQ(BASS_ChannelGetData(h, buffer.data(), 4096), static_cast<DWORD>(-1));
+  HSTREAM other = open("short.mp3");
+  EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED); /* replaced */
+  EXPECT_EQ(BASS_ChannelGetLength(other, BASS_POS_BYTE), SHORT_BYTES);
+  BASS_Free();
+  EXPECT_EQ(BASS_ChannelGetLength(other, BASS_POS_BYTE), NO_LENGTH);
+  EXPECT_FALSE(BASS_ChannelPause(other));
+}
