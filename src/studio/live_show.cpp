@@ -8,7 +8,7 @@
 #include "common/globals.h"
 #include "scene/renderer.h"
 #include "scene/sprite.h"
-#include "slb/critical.h"
+#include "slb/critical_error.h"
 
 static const char *const SCRIPT = "skript.lua";
 
@@ -68,8 +68,8 @@ std::vector<std::string> LiveShow::watchedFiles() const {
 
 /* The player's report, byte for byte; a line end follows when it has none,
    since the studio goes on writing. */
-void LiveShow::report(const SLB::Failure &failure) {
-  error_ = SLB::formatCriticalReport(failure.line, failure.text.data(),
+void LiveShow::report(const SLB::CallFailure &failure) {
+  error_ = SLB::criticalReport(failure.line, failure.text.data(),
                                      failure.text.size());
   std::fwrite(error_.data(), 1, error_.size(), stderr);
   if (error_.empty() || error_.back() != '\n')
@@ -85,7 +85,7 @@ bool LiveShow::reload() {
   recording_ = &attempt;
   currentRenderer = nullptr;
   std::unique_ptr<GuardedApp> next(new GuardedApp());
-  SLB::Failure failure;
+  SLB::CallFailure failure;
   bool ok = next->run(SCRIPT, failure);
   if (!ok) {
     recording_ = nullptr;
@@ -131,7 +131,7 @@ void LiveShow::frame() {
   if (!app_ || held_ || !currentRenderer)
     return;
   BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
-  SLB::Failure failure;
+  SLB::CallFailure failure;
   if (!app_->callOnFrame(failure) || !app_->checkBeats(failure)) {
     held_ = true; /* until the next save */
     report(failure);

@@ -51,7 +51,7 @@ private:
     bool rendererGoneSaid = false;
   };
   static void observeLoad(const std::string &path, bool loaded);
-  void report(const SLB::Failure &failure);
+  void report(const SLB::CallFailure &failure);
   void noteRenderer();
 
   std::unique_ptr<GuardedApp> app_;
