@@ -24,7 +24,7 @@ public:
   /* Polls at most once per interval; a change counts once the file has
      looked the same for one interval, so a save in progress is not read
      half-written. */
-  explicit FileWatch(uint32_t intervalMs = 20) : intervalMs_(intervalMs) {}
+  explicit FileWatch(uint32_t intervalMs = 10) : intervalMs_(intervalMs) {}
 
   /* Watches exactly these paths: one already watched keeps what was seen
      of it, a new one is taken as seen in its state now. */

@@ -40,8 +40,9 @@ TEST(StudioTime, MillisecondsOrMinutesAndSeconds) {
   for (const TimeCase &c : cases) {
     uint32_t ms = 12345;
     EXPECT_EQ(parseStudioTime(c.text, ms), c.ok) << c.text;
-    if (c.ok)
+    if (c.ok) {
       EXPECT_EQ(ms, c.ms) << c.text;
+    }
   }
 }
 
