@@ -10,8 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-120}
 
-cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+# A folder that is already configured is only built: its cache stays the caller's.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+fi
 cmake --build "$build" -j2 --target fuzz_mp3_stream fuzz_sprite_load fuzz_binding >/dev/null || exit 1
 
 # Corpora grow across runs; the fixtures seed them.

@@ -9,7 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-soak}
 seconds=${SOAK_SECONDS:-600}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null
+# A folder that is already configured is only built: its cache stays the caller's.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j2 --target quavermoth qmtest >/dev/null
 
 work=$(mktemp -d)

@@ -7,7 +7,10 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-valgrind}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null || exit 1
+# A folder that is already configured is only built: its cache stays the caller's.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=OFF >/dev/null || exit 1
+fi
 cmake --build "$build" -j2 --target quavermoth qmtest >/dev/null || exit 1
 
 work=$(mktemp -d)
@@ -32,39 +35,34 @@ end
 LUA
 }
 
+# The shared frame driver (a Renderer, the three callbacks, steps[n] run in
+# frame n, then Escape) with each case's steps behind it.
+driven() { # folder; the steps come on standard input
+  cat "$root/tests/e2e/steps.lua" - >"$1/skript.lua"
+}
+
 alive_at_shutdown() {
-  cat >"$1/skript.lua" <<'LUA'
-local qmtest = require "qmtest"
-r = SLB.demo.Renderer()
+  driven "$1" <<'LUA'
 sprites = {}
 for i = 1, 8 do
-  local s = SLB.demo.Sprite()
-  s:load(i % 2 == 0 and "wide.png" or "halves.png")
+  local s = sprite(i % 2 == 0 and "wide.png" or "halves.png")
   s:setPosRotScaleAlpha(100 * i, 300, 15 * i, 1 + i / 4, i / 8)
   sprites[i] = s
 end
 sprites[9] = SLB.copy(sprites[1])
-sprites[10] = SLB.demo.Sprite() -- never loaded
+sprites[10] = S() -- never loaded
 sprites[11] = SLB.copy(sprites[10])
-local frames = 0
-function onFrame()
-  frames = frames + 1
-  for _, s in ipairs(sprites) do s:render() end
-  if frames == 10 then qmtest.escape() end
+for i = 1, 10 do
+  steps[i] = function() for _, s in ipairs(sprites) do s:render() end end
 end
-function onBeat() end
-function onBeat16() end
 LUA
 }
 
 failed_reload() {
-  cat >"$1/skript.lua" <<'LUA'
-local qmtest = require "qmtest"
-r = SLB.demo.Renderer()
-a = SLB.demo.Sprite()
-b = SLB.demo.Sprite()
-b:load("wide.png")
-local steps = {
+  driven "$1" <<'LUA'
+a = S()
+b = sprite("wide.png")
+steps = {
   function() a:load("wide.png") a:render() end,
   function() a:load("missing.png") a:render() end,   -- loaded, then empty
   function() a:load("truncated.png") a:render() end, -- empty stays empty
@@ -72,13 +70,6 @@ local steps = {
   function() a:load("halves.png") a:render() b:load("truncated.png") end,
   function() a:unload() a:unload() a:load("missing.png") b:render() end,
 }
-local frame = 0
-function onFrame()
-  frame = frame + 1
-  if steps[frame] then steps[frame]() else qmtest.escape() end
-end
-function onBeat() end
-function onBeat16() end
 LUA
 }
 

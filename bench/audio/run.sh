@@ -1,8 +1,13 @@
 #!/bin/sh
-# All audio figures. Usage: run.sh build-dir   (a Release or RelWithDebInfo build)
+# All audio figures. Usage: BUILD_DIR=build-folder run.sh  (a Release or
+# RelWithDebInfo build; default build-test, which scripts/test.sh leaves)
 set -eu
-build=${1:?usage: run.sh build-dir}
-here=$(dirname "$0")
+here=$(cd "$(dirname "$0")" && pwd)
+build=${BUILD_DIR:-$here/../../build-test}
+[ -x "$build/bench/audio/audio_bench" ] || {
+  echo "no benchmarks in $build: build it first, or set BUILD_DIR" >&2
+  exit 1
+}
 "$build/bench/audio/audio_bench" --benchmark_min_time=0.5
 for hz in 60 250 1000; do
   echo "--- clock, polled at $hz Hz"

@@ -37,9 +37,9 @@ int uncheckedSet(lua_State *L) {
   return 0;
 }
 
-const int kCallsPerRun = 10000;
+const int CALLS_PER_RUN = 10000;
 
-const char *const kSetup = R"(
+const char *const SETUP = R"(
   toy = SLB.bench.Toy()
   local raw = rawToy
   local n = ...
@@ -86,8 +86,8 @@ struct Bench : SLB::Script {
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setglobal(L, "rawToy");
-    luaL_loadstring(L, kSetup);
-    lua_pushinteger(L, kCallsPerRun);
+    luaL_loadstring(L, SETUP);
+    lua_pushinteger(L, CALLS_PER_RUN);
     lua_call(L, 1, 0);
   }
   Toy rawToy;
@@ -104,7 +104,7 @@ void runLoop(benchmark::State &state, const char *loop) {
     lua_getglobal(L, loop);
     lua_call(L, 0, 0);
   }
-  state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+  state.SetItemsProcessed(state.iterations() * CALLS_PER_RUN);
 }
 
 void BM_LoopEmpty(benchmark::State &state) { runLoop(state, "loopEmpty"); }
@@ -134,8 +134,8 @@ void ratioToUnchecked(benchmark::State &state, const char *boundLoop) {
       (side == 0 ? unchecked : bound) += threadCpuNs() - start;
     }
   }
-  state.counters["unchecked_ns"] = unchecked / (state.iterations() * kCallsPerRun);
-  state.counters["bound_ns"] = bound / (state.iterations() * kCallsPerRun);
+  state.counters["unchecked_ns"] = unchecked / (state.iterations() * CALLS_PER_RUN);
+  state.counters["bound_ns"] = bound / (state.iterations() * CALLS_PER_RUN);
   state.counters["ratio"] = bound / unchecked;
 }
 

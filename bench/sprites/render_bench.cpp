@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/sprite.h"
 
 /* ---- every heap allocation of the process, ours, SDL's and the driver's ---- */

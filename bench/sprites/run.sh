@@ -4,12 +4,13 @@
 #
 #   bash bench/sprites/run.sh            (starts Xvfb :99 when DISPLAY is unset)
 #   SECONDS_PER_RUN=8 COUNTS="100 1000 10000" REPEATS=2 bash bench/sprites/run.sh
+# BUILD_DIR picks the build folder (default build-bench, made when missing).
 # With REPEATS, each cell is the median over all its runs, which alternate
 # between the player and LOVE so that a busy spell of the machine hits both.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${QM_BUILD:-$root/build-bench}
+build=${BUILD_DIR:-$root/build-bench}
 seconds=${SECONDS_PER_RUN:-8}
 counts=${COUNTS:-"100 1000 10000"}
 repeats=${REPEATS:-1}
@@ -29,10 +30,11 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 
-if [ ! -x "$build/quavermoth" ]; then
+# A folder that is already configured is only built: its cache stays the caller's.
+if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
-  cmake --build "$build" -j2 --target quavermoth >/dev/null
 fi
+cmake --build "$build" -j2 --target quavermoth >/dev/null
 music="$root/demo/lowrider.mp3"
 [ -f "$music" ] || music="$root/tests/fixtures/short.mp3"
 

@@ -2,40 +2,22 @@
    the script every frame until the window is closed or Escape is pressed. */
 #include <SDL.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <iostream>
 
-#include "app/globals.h"
+#include "audio/audio_format.h"
 #include "audio/bass.h"
+#include "common/globals.h"
+#include "common/shell.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
 
-/* The start-up failure report: no line end after SDL's text. */
-static void fatalError(const char *message) {
-  std::cout << message << "\n" << SDL_GetError();
-  BASS_Free();
-  SDL_DestroyWindow(sdlWindow);
-  SDL_Quit();
-}
-
-static bool isQuitRequest(const SDL_Event &event) {
-  return event.type == SDL_QUIT ||
-         (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
-}
-
 static void runFrameLoop(App &app) {
   bool running = true;
-  int32_t frames = 0;
-  uint32_t fpsTick = 0; /* advanced by 1000, so a stall prints catch-up lines */
+  FpsLine fps;
   SDL_Event event;
   do {
-    if (static_cast<uint32_t>(SDL_GetTicks() - fpsTick) >= 1000) {
-      std::printf("FPS: %d\n", static_cast<int>(frames));
-      fpsTick += 1000;
-      frames = 0;
-    }
+    fps.update();
     /* One event a frame: a burst is worked off over as many frames. */
     if (SDL_PollEvent(&event) && isQuitRequest(event))
       running = false;
@@ -47,29 +29,24 @@ static void runFrameLoop(App &app) {
       app.checkBeats();
     }
     SDL_RenderPresent(sdlRenderer);
-    frames++;
+    fps.frames++;
   } while (running);
 }
 
 int main(int, char **) {
   currentRenderer = nullptr;
   std::cout << "GO!";
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    fatalError("could not init SDL");
+  if (!openShell())
     return 1;
-  }
-  sdlWindow = SDL_CreateWindow("Quavermoth", 0, 0, 1920, 1080, SDL_WINDOW_SHOWN);
-  sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   registerClasses();
   {
     App app; /* runs skript.lua before the music exists */
-    BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
     BASS_ChannelPlay(musicStream, true);
     runFrameLoop(app);
     BASS_Free();
   } /* closing the script state releases sprites while the target exists */
-  SDL_DestroyWindow(sdlWindow);
-  SDL_Quit();
+  closeShell();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "audio/audio_format.h"
 #include "audio/bass_probe.h"
 #include "audio/bass_state.h"
 
@@ -24,7 +25,7 @@ static HSTREAM newHandle() {
 /* These calls are made from code that expects no exceptions: a thread or a
    buffer that cannot be had makes the call fail instead. */
 BOOL BASS_Init(int device, DWORD freq, DWORD, void *, const void *) {
-  if (audio || (device != -1 && device != 0) || freq != 44100)
+  if (audio || (device != -1 && device != 0) || freq != AUDIO_RATE)
     return false;
   /* First use on this thread, before any audio thread reads the counter. */
   uint64_t ticksPerSecond = SDL_GetPerformanceFrequency();

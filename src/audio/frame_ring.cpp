@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/audio_format.h"
+
 FrameRing::FrameRing(size_t capacityFrames)
-    : capacity_(capacityFrames), samples_(capacityFrames * 2) {}
+    : capacity_(capacityFrames), samples_(capacityFrames * AUDIO_CHANNELS) {}
 
 /* Copies n frames between the ring at frame index `at` and flat memory, in at
    most two pieces around the wrap. */
@@ -12,16 +14,16 @@ static void copyIn(int16_t *ring, size_t capacity, uint64_t at, const int16_t *f
                    size_t n) {
   size_t start = static_cast<size_t>(at % capacity);
   size_t first = std::min(n, capacity - start);
-  std::memcpy(ring + start * 2, from, first * 4);
-  std::memcpy(ring, from + first * 2, (n - first) * 4);
+  std::memcpy(ring + start * AUDIO_CHANNELS, from, first * FRAME_BYTES);
+  std::memcpy(ring, from + first * AUDIO_CHANNELS, (n - first) * FRAME_BYTES);
 }
 
 static void copyOut(const int16_t *ring, size_t capacity, uint64_t at, int16_t *to,
                     size_t n) {
   size_t start = static_cast<size_t>(at % capacity);
   size_t first = std::min(n, capacity - start);
-  std::memcpy(to, ring + start * 2, first * 4);
-  std::memcpy(to + first * 2, ring, (n - first) * 4);
+  std::memcpy(to, ring + start * AUDIO_CHANNELS, first * FRAME_BYTES);
+  std::memcpy(to + first * AUDIO_CHANNELS, ring, (n - first) * FRAME_BYTES);
 }
 
 size_t FrameRing::push(const int16_t *frames, size_t count) {

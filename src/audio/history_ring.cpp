@@ -1,13 +1,15 @@
 #include "audio/history_ring.h"
 
+#include "audio/audio_format.h"
+
 /* Only frames this far behind the newest are read: the writer may be
    writing the slots of older ones for its next frames. */
 static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY * 3 / 4;
 
 void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
   for (size_t i = 0; i < n; i++) {
-    uint32_t left = static_cast<uint16_t>(frames[2 * i]);
-    uint32_t right = static_cast<uint16_t>(frames[2 * i + 1]);
+    uint32_t left = static_cast<uint16_t>(frames[AUDIO_CHANNELS * i]);
+    uint32_t right = static_cast<uint16_t>(frames[AUDIO_CHANNELS * i + 1]);
     slots_[(first + i) & (CAPACITY - 1)].store(left | right << 16,
                                                std::memory_order_relaxed);
   }

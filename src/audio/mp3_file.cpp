@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "audio/audio_format.h"
+
 /* A decode error is usually one damaged frame, so it is skipped; this many in
    a row without a sample decoded means the rest is garbage. */
 static const int MAX_FAILURES_IN_A_ROW = 8;
@@ -24,9 +26,9 @@ static mpg123_handle *newDecoder() {
   long flags = MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET;
   bool ok =
       mpg123_param(mh, MPG123_FLAGS, flags, 0) == MPG123_OK &&
-      mpg123_param(mh, MPG123_FORCE_RATE, Mp3File::RATE, 0) == MPG123_OK &&
+      mpg123_param(mh, MPG123_FORCE_RATE, AUDIO_RATE, 0) == MPG123_OK &&
       mpg123_format_none(mh) == MPG123_OK &&
-      mpg123_format(mh, Mp3File::RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
+      mpg123_format(mh, AUDIO_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
   if (!ok) {
     mpg123_delete(mh);
     return nullptr;
@@ -47,8 +49,9 @@ bool Mp3File::open(const char *path) {
   /* Reads up to the first frame: an empty or frameless file fails here. */
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate != RATE ||
-      channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK ||
+      rate != AUDIO_RATE || channels != AUDIO_CHANNELS ||
+      encoding != MPG123_ENC_SIGNED_16) {
     mpg123_close(mh);
     mpg123_delete(mh);
     return false;
@@ -63,9 +66,9 @@ size_t Mp3File::read(int16_t *out, size_t maxFrames) {
   int failures = 0;
   while (failures < MAX_FAILURES_IN_A_ROW) {
     size_t bytes = 0;
-    int result = mpg123_read(handle_, out, maxFrames * 4, &bytes);
-    if (bytes >= 4)
-      return bytes / 4;
+    int result = mpg123_read(handle_, out, maxFrames * FRAME_BYTES, &bytes);
+    if (bytes >= FRAME_BYTES)
+      return bytes / FRAME_BYTES;
     if (result == MPG123_DONE)
       break;
     /* MPG123_NEW_FORMAT and errors alike bring nothing this time round. */

@@ -11,8 +11,6 @@ struct mpg123_handle_struct;
 
 class Mp3File {
 public:
-  static const long RATE = 44100;
-
   Mp3File() = default;
   ~Mp3File();
   Mp3File(const Mp3File &) = delete;

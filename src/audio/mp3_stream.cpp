@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "audio/audio_format.h"
+
 /* One MPEG frame holds at most 1152 samples a channel. */
 static const size_t CHUNK_FRAMES = 1152;
 /* How long the decoder rests when the ring is full: short against the ring's
@@ -54,7 +56,7 @@ void Mp3Stream::start() {
 }
 
 void Mp3Stream::decodeLoop() {
-  int16_t chunk[CHUNK_FRAMES * 2];
+  int16_t chunk[CHUNK_FRAMES * AUDIO_CHANNELS];
   size_t have = 0, sent = 0; /* frames in chunk, and of those already pushed */
   while (!stopping_.load(std::memory_order_relaxed)) {
     if (sent == have) {
@@ -68,7 +70,7 @@ void Mp3Stream::decodeLoop() {
       history_.write(first, chunk, have);
       decodedTo_.store(first + have, std::memory_order_release);
     }
-    sent += ring_.push(chunk + sent * 2, have - sent);
+    sent += ring_.push(chunk + sent * AUDIO_CHANNELS, have - sent);
     if (sent < have)
       std::this_thread::sleep_for(FULL_RING_NAP);
   }

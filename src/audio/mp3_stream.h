@@ -8,13 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "audio/audio_format.h"
 #include "audio/frame_ring.h"
 #include "audio/history_ring.h"
 #include "audio/song_decoder.h"
 
 class Mp3Stream {
 public:
-  static const size_t RING_FRAMES = 44100;
+  static const size_t RING_FRAMES = AUDIO_RATE;
   /* Frames before a seek target decoded for the spectrum's window. */
   static constexpr size_t LEAD_FRAMES = 256;
 

@@ -1,9 +1,11 @@
 #include "audio/output_device.h"
 
+#include "audio/audio_format.h"
+
 void SDLCALL OutputDevice::sdlCallback(void *self, Uint8 *stream, int len) {
   OutputDevice *device = static_cast<OutputDevice *>(self);
   /* SDL's buffer is its own allocation, aligned for any sample type. */
-  device->fill_(device->user_, reinterpret_cast<int16_t *>(stream), len / 4);
+  device->fill_(device->user_, reinterpret_cast<int16_t *>(stream), len / FRAME_BYTES);
 }
 
 void OutputDevice::open(FillBuffer fill, void *user) {
@@ -14,9 +16,9 @@ void OutputDevice::open(FillBuffer fill, void *user) {
   if (sdlAudioUp_) {
     SDL_AudioSpec want, have;
     SDL_zero(want);
-    want.freq = 44100;
+    want.freq = AUDIO_RATE;
     want.format = AUDIO_S16SYS;
-    want.channels = 2;
+    want.channels = AUDIO_CHANNELS;
     want.samples = BUFFER_FRAMES;
     want.callback = &OutputDevice::sdlCallback;
     want.userdata = this;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-static const double RATE = 44100.0;
+#include "audio/audio_format.h"
+
 /* Long against callback jitter (a few ms), short against a song. */
 static const double SMOOTHING_SECONDS = 0.2;
 /* A deviation this large is a real jump (a stall, a restart): taken at once. */
-static const double SNAP_FRAMES = 0.15 * RATE;
+static const double SNAP_FRAMES = 0.15 * AUDIO_RATE;
 
 /* A counter that claims no frequency would make every figure below NaN. */
 static double usableFrequency(uint64_t ticksPerSecond) {
@@ -15,7 +16,7 @@ static double usableFrequency(uint64_t ticksPerSecond) {
 }
 
 PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames)
-    : framesPerTick_(RATE / usableFrequency(ticksPerSecond)),
+    : framesPerTick_(AUDIO_RATE / usableFrequency(ticksPerSecond)),
       smoothingTicks_(SMOOTHING_SECONDS * usableFrequency(ticksPerSecond)),
       latencyFrames_(latencyFrames), marginFrames_(latencyFrames / 4.0) {}
 

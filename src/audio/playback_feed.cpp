@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "audio/audio_format.h"
+
 void PlaybackFeed::attach(Mp3Stream *stream) {
   stream_ = stream;
   reset();
@@ -40,7 +42,7 @@ void PlaybackFeed::fillBuffer(int16_t *frames, int count) {
     got = stream_->ring().pop(frames, want);
   }
   /* An underrun is silence that the count does not include. */
-  std::memset(frames + got * 2, 0, (want - got) * 4);
+  std::memset(frames + got * AUDIO_CHANNELS, 0, (want - got) * FRAME_BYTES);
   delivered_ += got;
   if (ended_)
     return; /* the last snapshot stands: its time is when the end went out */

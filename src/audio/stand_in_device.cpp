@@ -2,21 +2,24 @@
 
 #include <chrono>
 
+#include "audio/audio_format.h"
+
 using Clock = std::chrono::steady_clock;
 
-static const int64_t RATE = 44100;
 /* Behind by more than this (a suspended machine, a debugger), the device
    starts its timing afresh rather than swallow the lost time in a burst. */
 static const Clock::duration GIVE_UP_CATCHING_UP = std::chrono::milliseconds(200);
 
 /* Real time of `frames` frames, exact to the nanosecond without overflow. */
 static Clock::duration durationOf(int64_t frames) {
-  int64_t ns = frames / RATE * 1000000000 + frames % RATE * 1000000000 / RATE;
+  int64_t ns =
+      frames / AUDIO_RATE * 1000000000 + frames % AUDIO_RATE * 1000000000 / AUDIO_RATE;
   return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
 }
 
 StandInDevice::StandInDevice(FillBuffer fill, void *user, int bufferFrames)
-    : fill_(fill), user_(user), buffer_(static_cast<size_t>(bufferFrames) * 2) {
+    : fill_(fill), user_(user),
+      buffer_(static_cast<size_t>(bufferFrames) * AUDIO_CHANNELS) {
   thread_ = std::thread(&StandInDevice::run, this);
 }
 

@@ -21,6 +21,7 @@ bool openShell() {
     fatalError("could not init SDL");
     return false;
   }
+  /* Unexamined on purpose: what was not made stays inert, the show goes on. */
   sdlWindow = SDL_CreateWindow("Quavermoth", 0, 0, 1920, 1080, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   return true;

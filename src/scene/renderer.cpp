@@ -4,7 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 
 Renderer *currentRenderer = nullptr;
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "app/globals.h"
+#include "common/globals.h"
 #include "scene/sprite_geometry.h"
 
 void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;

@@ -5,14 +5,13 @@
 #include "slb/class.h"
 
 void registerClasses() {
-  SLB::Manager *manager = SLB::Manager::defaultManager();
-  SLB::Class<Renderer>("demo::Renderer", manager)
+  SLB::Class<Renderer>("demo::Renderer")
       .constructor()
       .set<&Renderer::log>("log")
       .set<&Renderer::time>("time")
       .set<&Renderer::beat>("beat")
       .set<&Renderer::getFFT>("getFFT");
-  SLB::Class<Sprite>("demo::Sprite", manager)
+  SLB::Class<Sprite>("demo::Sprite")
       .constructor()
       .set<&Sprite::setVisible>("setVisible")
       .set<&Sprite::setPosRotScaleAlpha>("setPosRotScaleAlpha")

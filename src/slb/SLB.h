@@ -3,7 +3,7 @@
 #define QM_SLB_SLB_H
 
 #include "slb/class.h"
-#include "slb/critical.h"
+#include "slb/critical_error.h"
 #include "slb/error_handler.h"
 #include "slb/lua_call.h"
 #include "slb/manager.h"

@@ -1,7 +1,7 @@
-/* Registration of a native class:
-     SLB::Class<Renderer>("demo::Renderer", manager)
+/* Registration of a native class into the one registry:
+     SLB::Class<Renderer>("demo::Renderer")
          .constructor()
-         .set("log", &Renderer::log);
+         .set<&Renderer::log>("log");
    One temporary object per class; the registry keeps what it was told. */
 #ifndef QM_SLB_CLASS_H
 #define QM_SLB_CLASS_H
@@ -49,8 +49,7 @@ template <class T, class Policy = Instance::Default> class Class {
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned class");
 
 public:
-  explicit Class(const char *name, Manager *manager = Manager::defaultManager())
-      : info_(manager->getClass(name)) {
+  explicit Class(const char *name) : info_(Manager::defaultManager()->getClass(name)) {
     ClassTag<T>::info = info_;
     info_->release = &Policy::template release<T>;
     info_->destroy = &Policy::template destroy<T>;

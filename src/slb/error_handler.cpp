@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "slb/error_text.h"
+
 namespace SLB {
 
 void ErrorHandler::push(lua_State *L) {
@@ -12,15 +14,13 @@ void ErrorHandler::push(lua_State *L) {
 int ErrorHandler::messageHandler(lua_State *L) {
   ErrorHandler *handler =
       static_cast<ErrorHandler *>(lua_touserdata(L, lua_upvalueindex(1)));
+  ErrorText text(L, 1);
   char other[64];
-  const char *message;
-  size_t length;
-  int type = lua_type(L, 1);
-  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-    message = lua_tolstring(L, 1, &length);
-  } else {
+  const char *message = text.data();
+  size_t length = text.size();
+  if (!text) { /* Lua's own wording: the report still says what was raised */
     int n = std::snprintf(other, sizeof other, "(error object is a %s value)",
-                          lua_typename(L, type));
+                          luaL_typename(L, 1));
     message = other;
     length = static_cast<size_t>(n);
   }
@@ -66,9 +66,9 @@ const std::string &DefaultErrorHandler::buildReport(lua_State *L, const char *me
   text_ += "\nTraceback:\n";
   int levels = countLevels(L);
   for (int level = 0; level < levels; level++) {
-    if (level == firstLevels && levels > firstLevels + lastLevels) {
+    if (level == FIRST_LEVELS && levels > FIRST_LEVELS + LAST_LEVELS) {
       text_ += "\t...\n";
-      level = levels - lastLevels;
+      level = levels - LAST_LEVELS;
     }
     if (lua_getstack(L, level, &debug_) && lua_getinfo(L, "Slnu", &debug_))
       writeLevel(level);

@@ -30,8 +30,8 @@ class DefaultErrorHandler : public ErrorHandler {
 public:
   /* Tracebacks keep the first and last levels of a deep stack, as Lua's own
      traceback does, so that a stack overflow reports in bounded time. */
-  static const int firstLevels = 12;
-  static const int lastLevels = 10;
+  static const int FIRST_LEVELS = 12;
+  static const int LAST_LEVELS = 10;
 
   const std::string &buildReport(lua_State *L, const char *message,
                                  size_t length) override;

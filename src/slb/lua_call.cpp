@@ -1,7 +1,11 @@
 #include "slb/lua_call.h"
 
-#include "slb/critical.h"
+#include <cstring>
+#include <new>
+
+#include "slb/critical_error.h"
 #include "slb/error_handler.h"
+#include "slb/error_text.h"
 
 namespace SLB {
 
@@ -27,17 +31,46 @@ int LuaCallBase::lookup(lua_State *L) {
   return 1;
 }
 
-LuaCallBase::LuaCallBase(lua_State *L, const char *globalName) : L_(L), ref_(LUA_NOREF) {
+bool LuaCallBase::fail(int line, const char *message, size_t length) {
+  if (!failure_)
+    criticalError(line, message, length);
+  failure_->line = line;
+  try {
+    failure_->text.assign(message, length);
+  } catch (const std::bad_alloc &) {
+    failure_->text.clear(); /* still a failure, if with less to say */
+  }
+  return false;
+}
+
+bool LuaCallBase::fail(int line, const char *message) {
+  return fail(line, message, std::strlen(message));
+}
+
+bool LuaCallBase::failFromValue(int line, int idx) {
+  if (!failure_)
+    criticalErrorFromValue(L_, line, idx);
+  ErrorText text(L_, idx);
+  if (!text)
+    return fail(line, UNKNOWN_ERROR);
+  return fail(line, text.data(), text.size());
+}
+
+LuaCallBase::LuaCallBase(lua_State *L, const char *globalName, CallFailure *failure)
+    : L_(L), ref_(LUA_NOREF), failure_(failure) {
   int top = lua_gettop(L);
-  if (!lua_checkstack(L, 4))
-    criticalError(kLookupLine, "stack overflow");
+  if (!lua_checkstack(L, 4)) {
+    fail(LOOKUP_LINE, "stack overflow");
+    return;
+  }
   lua_pushcfunction(L, lookup);
   lua_pushlightuserdata(L, const_cast<char *>(globalName));
   if (lua_pcall(L, 1, 1, 0) != LUA_OK)
-    criticalErrorFromValue(L, kLookupLine, -1);
-  if (lua_isnil(L, -1))
-    criticalError(kLookupLine, "No Lua function was found at the index you provided.");
-  ref_ = static_cast<int>(lua_tointeger(L, -1));
+    failFromValue(LOOKUP_LINE, -1);
+  else if (lua_isnil(L, -1))
+    fail(LOOKUP_LINE, "No Lua function was found at the index you provided.");
+  else
+    ref_ = static_cast<int>(lua_tointeger(L, -1));
   lua_settop(L, top);
 }
 
@@ -47,6 +80,8 @@ int LuaCallBase::release(lua_State *L) {
 }
 
 LuaCallBase::~LuaCallBase() {
+  if (ref_ == LUA_NOREF)
+    return;
   int top = lua_gettop(L_);
   if (!lua_checkstack(L_, 2))
     return;
@@ -84,32 +119,37 @@ int LuaCallBase::finishDeferred(lua_State *L) {
   return 0;
 }
 
-void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
+bool LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
                                  const char *typeName) {
+  if (ref_ == LUA_NOREF)
+    return false; /* the lookup failed and the caller took it over */
   lua_State *L = L_;
   int top = lua_gettop(L);
   DefaultErrorHandler handler; /* a fresh report builder for every call */
   Pin pin{object, nullptr, nullptr};
   Prepared p{ref_, object, cls, typeName, &handler, &pin, nullptr};
   if (!lua_checkstack(L, 6))
-    criticalError(kCallLine, "stack overflow");
+    return fail(CALL_LINE, "stack overflow");
   lua_pushcfunction(L, prepare);
   lua_pushlightuserdata(L, &p);
-  if (lua_pcall(L, 1, 3, 0) != LUA_OK)
-    criticalErrorFromValue(L, kCallLine, -1);
-  if (lua_pcall(L, 1, 0, top + 1) != LUA_OK)
-    criticalErrorFromValue(L, kCallLine, -1);
+  bool ok = lua_pcall(L, 1, 3, 0) == LUA_OK;
+  if (!ok)
+    failFromValue(CALL_LINE, -1);
+  else if (lua_pcall(L, 1, 0, top + 1) != LUA_OK)
+    ok = failFromValue(CALL_LINE, -1);
   lua_settop(L, top);
   if (!p.manager || !object)
-    return;
-  p.manager->unpin(&pin);
+    return ok;
+  p.manager->unpin(&pin); /* harmless if the preparation failed before the pin */
   if (pin.deferred) { /* the collector let go of it during the call */
     lua_pushcfunction(L, finishDeferred);
     lua_pushlightuserdata(L, object);
     if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-      criticalErrorFromValue(L, kCallLine, -1);
+      ok = failFromValue(CALL_LINE, -1);
+    lua_settop(L, top);
     pin.deferred->destroy(object);
   }
+  return ok;
 }
 
 } // namespace SLB

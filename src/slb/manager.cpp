@@ -1,11 +1,32 @@
 #include "slb/manager.h"
 
+#include "slb/slb_table.h"
+
 namespace SLB {
+
+static const char *const MANAGER_KEY = "SLB::Manager";
 
 Manager *Manager::defaultManager() {
   /* Leaked on purpose: critical errors exit() from anywhere. */
   static Manager *manager = new Manager();
   return manager;
+}
+
+Manager *Manager::fromState(lua_State *L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, MANAGER_KEY);
+  void *found = lua_touserdata(L, -1);
+  lua_pop(L, 1);
+  /* The registry is reachable from scripts (debug.getregistry): trust only
+     the one registry there is. */
+  Manager *manager = defaultManager();
+  return found == manager ? manager : nullptr;
+}
+
+void Manager::registerOn(lua_State *L) {
+  lua_pushlightuserdata(L, this);
+  lua_setfield(L, LUA_REGISTRYINDEX, MANAGER_KEY);
+  pushSlbTable(L, &root_);
+  lua_setglobal(L, "SLB");
 }
 
 ClassInfo *Manager::getClass(const std::string &name) {

@@ -48,6 +48,8 @@ struct MemberTraits<R (C::*)(A...) const> : MemberTraits<R (C::*)(A...)> {
   }
 };
 
+/* Raised by a method whose first argument is not a usable object. */
+[[noreturn]] void raiseBadSelf(lua_State *L, const ClassInfo *expected);
 [[noreturn]] void raiseArgCount(lua_State *L, int given, int expected);
 
 /* The checks of every call: the object (one tag comparison), then the

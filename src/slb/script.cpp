@@ -5,22 +5,22 @@
 #include <new>
 
 #include "slb/boundary.h"
-#include "slb/critical.h"
+#include "slb/critical_error.h"
+#include "slb/error_text.h"
+#include "slb/manager.h"
 #include "slb/value.h"
 
 namespace SLB {
 
-Script::Script(Manager *manager, bool loadDefaultLibs)
-    : manager_(manager), print_(writeToStdout), loadHandler_(new DefaultErrorHandler()),
-      loadDefaultLibs_(loadDefaultLibs) {}
+Script::Script(bool loadDefaultLibs)
+    : print_(writeToStdout), loadDefaultLibs_(loadDefaultLibs) {}
 
 Script::~Script() {
-  delete loadHandler_;
   if (state_) {
     onCloseState(state_);
     lua_pushcfunction(state_, markClosing);
     lua_pcall(state_, 0, 0, 0); /* without memory for the mark, close all the same */
-    lua_close(state_); /* finalises every value, so owned objects die here */
+    lua_close(state_);          /* finalises every value, so owned objects die here */
   }
 }
 
@@ -41,13 +41,13 @@ void Script::writeToStdout(Script *, const char *text, size_t length) {
 
 /* An error that escaped every protected call: end the run cleanly instead
    of Lua's abort. */
-static int panic(lua_State *L) { criticalErrorFromValue(L, kCallLine, -1); }
+static int panic(lua_State *L) { criticalErrorFromValue(L, CALL_LINE, -1); }
 
 int Script::setUp(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
   if (script->loadDefaultLibs_)
     luaL_openlibs(L);
-  script->manager_->registerOn(L);
+  Manager::defaultManager()->registerOn(L);
   lua_pushlightuserdata(L, script);
   lua_pushcclosure(L, print, 1);
   lua_setglobal(L, "print");
@@ -57,14 +57,14 @@ int Script::setUp(lua_State *L) {
 lua_State *Script::getState() {
   if (state_)
     return state_;
-  lua_State *L = lua_newstate(allocator, allocatorUserData_);
+  lua_State *L = lua_newstate(allocator, nullptr);
   if (!L)
-    criticalError(kLoadLine, "Error allocating memory");
+    criticalError(LOAD_LINE, "Error allocating memory");
   lua_atpanic(L, panic);
   lua_pushcfunction(L, setUp);
   lua_pushlightuserdata(L, this);
   if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-    criticalErrorFromValue(L, kLoadLine, -1);
+    criticalErrorFromValue(L, LOAD_LINE, -1);
   state_ = L;
   onNewState(L);
   return L;
@@ -95,7 +95,7 @@ int Script::print(lua_State *L) {
 int Script::prepareLoad(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
   const char *path = static_cast<const char *>(lua_touserdata(L, 2));
-  script->loadHandler_->push(L);
+  script->loadHandler_.push(L);
   int status = luaL_loadfile(L, path);
   lua_pushinteger(L, status);
   lua_insert(L, -2);
@@ -103,22 +103,20 @@ int Script::prepareLoad(lua_State *L) {
 }
 
 void Script::setLastError(lua_State *L, int idx) {
-  size_t length;
-  int type = lua_type(L, idx);
-  if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-    const char *text = lua_tolstring(L, idx, &length);
+  ErrorText text(L, idx);
+  if (!text) {
+    lastError_ = "Unknown Error"; /* as the critical error says for such values */
+    return;
+  }
+  try {
+    lastError_.assign(text.data(), text.size());
+  } catch (const std::bad_alloc &) {
+    /* The run must still end as a failed script, if with less to say. */
+    lastError_.clear();
     try {
-      lastError_.assign(text, length);
+      lastError_ = "not enough memory";
     } catch (const std::bad_alloc &) {
-      /* The run must still end as a failed script, if with less to say. */
-      lastError_.clear();
-      try {
-        lastError_ = "not enough memory";
-      } catch (const std::bad_alloc &) {
-      }
     }
-  } else {
-    lastError_ = "Unknown Error";
   }
 }
 
@@ -156,7 +154,7 @@ bool Script::safeDoFile(const char *path) {
 
 void Script::doFile(const char *path) {
   if (!safeDoFile(path))
-    criticalError(kLoadLine, lastError_.data(), lastError_.size());
+    criticalError(LOAD_LINE, lastError_.data(), lastError_.size());
 }
 
 } // namespace SLB

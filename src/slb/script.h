@@ -9,7 +9,6 @@
 #include <lua.hpp>
 
 #include "slb/error_handler.h"
-#include "slb/manager.h"
 
 namespace SLB {
 
@@ -18,8 +17,7 @@ public:
   /* Writes exactly length bytes of text; must not throw. */
   using PrintCallback = void (*)(Script *script, const char *text, size_t length);
 
-  explicit Script(Manager *manager = Manager::defaultManager(),
-                  bool loadDefaultLibs = true);
+  explicit Script(bool loadDefaultLibs = true);
   virtual ~Script();
   Script(const Script &) = delete;
   Script &operator=(const Script &) = delete;
@@ -35,7 +33,6 @@ public:
 protected:
   virtual void onNewState(lua_State *) {}
   virtual void onCloseState(lua_State *) {}
-  virtual void onGC(lua_State *) {} /* nothing calls it yet */
 
   /* realloc/free: a failed request yields null and leaves the block as it
      was, so Lua raises its memory error. */
@@ -48,12 +45,10 @@ private:
   static int print(lua_State *L);
   void setLastError(lua_State *L, int idx);
 
-  Manager *manager_;
   lua_State *state_ = nullptr;
   PrintCallback print_;
-  void *allocatorUserData_ = nullptr;
   std::string lastError_;
-  ErrorHandler *loadHandler_;
+  DefaultErrorHandler loadHandler_; /* reports on the run of the main chunk */
   bool loadDefaultLibs_;
 };
 

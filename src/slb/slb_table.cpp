@@ -1,5 +1,5 @@
-/* The global table SLB: the kit's functions, and the root namespace behind
-   every other name. */
+#include "slb/slb_table.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -9,20 +9,9 @@
 
 namespace SLB {
 
-static const char namespacesKey = 0; /* Namespace* -> namespace table */
-static const char usingKey = 0;      /* the metatable that using gave _G */
-static const char usingListKey = 0;  /* the tables that using added */
-static const char *const managerKey = "SLB::Manager";
-
-Manager *Manager::fromState(lua_State *L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, managerKey);
-  void *found = lua_touserdata(L, -1);
-  lua_pop(L, 1);
-  /* The registry is reachable from scripts (debug.getregistry): trust only
-     the one registry there is. */
-  Manager *manager = defaultManager();
-  return found == manager ? manager : nullptr;
-}
+static const char NAMESPACES_KEY = 0; /* Namespace* -> namespace table */
+static const char USING_KEY = 0;      /* the metatable that using gave _G */
+static const char USING_LIST_KEY = 0; /* the tables that using added */
 
 /* ---- namespaces ---- */
 
@@ -83,12 +72,12 @@ static void setNamespaceMetatable(lua_State *L, int table, Namespace *ns) {
 }
 
 static void pushNamespace(lua_State *L, Namespace *ns) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &namespacesKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &NAMESPACES_KEY);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &namespacesKey);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &NAMESPACES_KEY);
   }
   lua_rawgetp(L, -1, ns);
   if (lua_isnil(L, -1)) {
@@ -146,7 +135,7 @@ static int slbUsing(lua_State *L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_pushglobaltable(L);
   int globals = lua_gettop(L);
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &usingKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &USING_KEY);
   int ours = lua_gettop(L);
   if (lua_getmetatable(L, globals)) {
     if (!lua_rawequal(L, -1, ours))
@@ -155,14 +144,14 @@ static int slbUsing(lua_State *L) {
     lua_createtable(L, 0, 1);
     lua_newtable(L); /* the list of added tables, also kept in the registry */
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &usingListKey);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &USING_LIST_KEY);
     lua_pushcclosure(L, usingIndex, 1);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, -1);
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &usingKey);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &USING_KEY);
     lua_setmetatable(L, globals);
   }
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &usingListKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &USING_LIST_KEY);
   lua_pushvalue(L, 1);
   lua_rawseti(L, -2, static_cast<int>(lua_rawlen(L, -2)) + 1);
   return 0;
@@ -198,9 +187,7 @@ static int slbAllTypes(lua_State *L) {
   return 1;
 }
 
-void Manager::registerOn(lua_State *L) {
-  lua_pushlightuserdata(L, this);
-  lua_setfield(L, LUA_REGISTRYINDEX, managerKey);
+void pushSlbTable(lua_State *L, Namespace *root) {
   static const luaL_Reg functions[] = {{"type", slbType},   {"copy", slbCopy},
                                        {"using", slbUsing}, {"rawptr", slbRawptr},
                                        {"isA", slbIsA},     {"allTypes", slbAllTypes},
@@ -210,8 +197,7 @@ void Manager::registerOn(lua_State *L) {
     lua_pushcfunction(L, f->func);
     lua_setfield(L, -2, f->name);
   }
-  setNamespaceMetatable(L, lua_gettop(L), &root_);
-  lua_setglobal(L, "SLB");
+  setNamespaceMetatable(L, lua_gettop(L), root);
 }
 
 } // namespace SLB

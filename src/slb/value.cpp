@@ -8,10 +8,10 @@
 namespace SLB {
 
 /* Registry keys: only their addresses matter. */
-static const char classesKey = 0;    /* ClassInfo* -> class object */
-static const char notOwnedKey = 0;   /* object* -> weak set of not-owned values */
-static const char closingKey = 0;    /* true once the state has begun to close */
-static const char classFieldKey = 0; /* metatable field holding the ClassInfo */
+static const char CLASSES_KEY = 0;     /* ClassInfo* -> class object */
+static const char NOT_OWNED_KEY = 0;   /* object* -> weak set of not-owned values */
+static const char CLOSING_KEY = 0;     /* true once the state has begun to close */
+static const char CLASS_FIELD_KEY = 0; /* metatable field holding the ClassInfo */
 
 /* Pushes the registry table under key, making it on first use. */
 static void pushRegistryTable(lua_State *L, const void *key) {
@@ -37,7 +37,7 @@ ValueBlock *toInstance(lua_State *L, int idx) {
 static const ClassInfo *classOfTable(lua_State *L, int idx) {
   if (lua_type(L, idx) != LUA_TTABLE || !lua_getmetatable(L, idx))
     return nullptr;
-  lua_rawgetp(L, -1, &classFieldKey);
+  lua_rawgetp(L, -1, &CLASS_FIELD_KEY);
   const ClassInfo *cls = static_cast<const ClassInfo *>(lua_touserdata(L, -1));
   lua_pop(L, 2);
   Manager *manager = Manager::fromState(L);
@@ -83,7 +83,7 @@ static void makeClassObject(lua_State *L, const ClassInfo *cls, int cache) {
   setHandler(L, mt, "__tostring", tostringHandler, nullptr);
   setHandler(L, mt, "__call", callHandler, cls);
   lua_pushlightuserdata(L, const_cast<ClassInfo *>(cls));
-  lua_rawsetp(L, mt, &classFieldKey);
+  lua_rawsetp(L, mt, &CLASS_FIELD_KEY);
   lua_newtable(L);
   lua_pushvalue(L, mt);
   /* Set before __gc exists, so the class object is never marked for
@@ -96,7 +96,7 @@ static void makeClassObject(lua_State *L, const ClassInfo *cls, int cache) {
 }
 
 void pushClassObject(lua_State *L, const ClassInfo *cls) {
-  pushRegistryTable(L, &classesKey);
+  pushRegistryTable(L, &CLASSES_KEY);
   int cache = lua_gettop(L);
   lua_rawgetp(L, cache, cls);
   if (lua_isnil(L, -1)) {
@@ -107,7 +107,7 @@ void pushClassObject(lua_State *L, const ClassInfo *cls) {
 }
 
 static void rememberNotOwned(lua_State *L, int value, void *object) {
-  pushRegistryTable(L, &notOwnedKey);
+  pushRegistryTable(L, &NOT_OWNED_KEY);
   lua_rawgetp(L, -1, object);
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
@@ -127,12 +127,12 @@ static void rememberNotOwned(lua_State *L, int value, void *object) {
 
 int markClosing(lua_State *L) {
   lua_pushboolean(L, 1);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, &closingKey);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &CLOSING_KEY);
   return 0;
 }
 
 static bool isClosing(lua_State *L) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &closingKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &CLOSING_KEY);
   bool closing = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   return closing;
@@ -180,7 +180,7 @@ int pushNewOwned(lua_State *L, const ClassInfo *cls) {
 /* Called from finalisers: it allocates nothing, so it cannot raise, and the
    destruction that follows it always happens. */
 void invalidateNotOwned(lua_State *L, void *object) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &notOwnedKey);
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &NOT_OWNED_KEY);
   int all = lua_gettop(L);
   if (lua_istable(L, all)) {
     lua_rawgetp(L, all, object);
@@ -214,23 +214,6 @@ void destroyOwned(lua_State *L, ValueBlock *block) {
   }
   invalidateNotOwned(L, object);
   block->tag->destroy(object);
-}
-
-void raiseBadSelf(lua_State *L, const ClassInfo *expected) {
-  if (lua_gettop(L) >= 1) {
-    if (blockOfClass(L, 1, expected))
-      luaL_error(L, "%s value used after its object was destroyed",
-                 expected->name.c_str());
-    if (isClassObject(L, 1))
-      luaL_error(L, "Expected object of type %s at #%d", expected->name.c_str(), 1);
-  }
-  luaL_error(L, "Invalid object for this method");
-  __builtin_unreachable(); /* luaL_error does not return */
-}
-
-void raiseArgCount(lua_State *L, int given, int expected) {
-  luaL_error(L, "Error number of arguments (given %d -> expected %d)", given, expected);
-  __builtin_unreachable();
 }
 
 } // namespace SLB

@@ -58,9 +58,6 @@ int markClosing(lua_State *L);
 /* Detaches every not-owned value from an object that is being destroyed. */
 void invalidateNotOwned(lua_State *L, void *object);
 
-/* Raised by a method whose first argument is not a usable object. */
-[[noreturn]] void raiseBadSelf(lua_State *L, const ClassInfo *expected);
-
 } // namespace SLB
 
 #endif

@@ -38,6 +38,7 @@ public:
   const std::string &error() const { return error_; }
   bool reloadFailed() const { return reloadFailed_; }
   bool held() const { return held_; }
+  bool hasScript() const { return app_ != nullptr; }
   const std::vector<std::string> &warnings() const { return record_.warnings; }
   /* skript.lua and every image the running script loaded. */
   std::vector<std::string> watchedFiles() const;
@@ -62,5 +63,6 @@ private:
   bool reloadFailed_ = false;
   std::string error_;
   std::vector<std::string> lasting_; /* warnEveryReload's */
+};
 
 #endif

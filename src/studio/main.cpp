@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "common/globals.h"
 #include "common/music_clock.h"
@@ -120,7 +121,8 @@ void drawOverlay(Studio &s) {
       lines.push_back("loop " + formatClock(s.transport.loopStartMs()) + " - " +
                       formatClock(s.transport.loopEndMs()));
     if (s.show.reloadFailed())
-      lines.push_back("last reload failed: the last good script goes on");
+      lines.push_back(s.show.hasScript() ? "last reload failed: the last good script goes on"
+                                         : "skript.lua did not load: waiting for a save");
     if (s.show.held())
       lines.push_back("callbacks held after an error until the next save");
     for (const std::string &w : s.show.warnings())
@@ -132,7 +134,7 @@ void drawOverlay(Studio &s) {
 }
 
 void startMusic(Studio &s, uint32_t startMs) {
-  BASS_Init(-1, 44100, 0, nullptr, nullptr);
+  BASS_Init(-1, AUDIO_RATE, 0, nullptr, nullptr);
   musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, 0);
   if (!musicStream) {
     bool present = access("lowrider.mp3", F_OK) == 0;

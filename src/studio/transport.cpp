@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 
 void Transport::attach(HSTREAM stream) {
   QWORD length = stream ? BASS_ChannelGetLength(stream, BASS_POS_BYTE) : (QWORD)-1;

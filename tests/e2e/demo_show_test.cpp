@@ -2,9 +2,7 @@
    and ends cleanly on Escape. */
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -12,15 +10,12 @@
 namespace {
 
 std::string demoFile(const char *name) {
-  std::ifstream file(std::string(QM_SOURCE_DIR "/demo/") + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return e2e::sourceFile(std::string("demo/") + name);
 }
 
 /* Appended to the show: on each of its first three beats, after the show's own
    onBeat has drawn, count the lit pixels; then press Escape. */
-const char *driver = R"(
+const char *const DRIVER = R"(
 local qmtest = require "qmtest"
 local showBeat = onBeat
 local beats, lit = 0, 0
@@ -40,7 +35,7 @@ TEST(DemoShow, DrawsOnTheBeatsAndEndsOnEscape) {
   std::string show = demoFile("skript.lua");
   ASSERT_FALSE(show.empty());
   e2e::Options options;
-  options.script = show + driver;
+  options.script = show + DRIVER;
   options.music = "";
   /* the show's images and music, as the README's demo command finds them */
   options.wrapper = {"/bin/sh", "-c",

@@ -49,7 +49,9 @@ TEST(FrameLoop, PrintsAFrameRateLineEverySecond) {
   EXPECT_EQ(run.err, "");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
-      run.out, match, std::regex("GO!created renderer\nFPS: 0\n(FPS: [1-9][0-9]*\n){2,}destroyed renderer\n")))
+      run.out, match,
+      std::regex(
+          "GO!created renderer\nFPS: 0\n(FPS: [1-9][0-9]*\n){2,}destroyed renderer\n")))
       << run.out;
 }
 
@@ -74,6 +76,8 @@ struct EndingCase {
   bool ends;
 };
 
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.name; }
+
 class FrameLoopEnding : public testing::TestWithParam<EndingCase> {};
 
 /* Events pushed in frame 20 (start-up events are worked off by then) are taken
@@ -81,15 +85,17 @@ class FrameLoopEnding : public testing::TestWithParam<EndingCase> {};
 TEST_P(FrameLoopEnding, EndsOnlyOnEscapeOrClose) {
   const EndingCase &c = GetParam();
   e2e::Options options;
-  options.script = countingFrames(std::string("if n == 20 then ") + c.push + " end\n" +
-                                  "if n == 30 then print('still running'); qmtest.quit() end");
+  options.script =
+      countingFrames(std::string("if n == 20 then ") + c.push + " end\n" +
+                     "if n == 30 then print('still running'); qmtest.quit() end");
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   std::string frames;
   for (int n = 20; n <= (c.ends ? 21 : 31); n++)
     frames += std::to_string(n) + "\n" + (n == 30 && !c.ends ? "still running\n" : "");
-  EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n" + frames + "destroyed renderer\n");
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            "GO!created renderer\n" + frames + "destroyed renderer\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FrameLoop, QueuedEventsDelayTheQuitByOneFrameEach) {
   e2e::Options options;
-  options.script = countingFrames(
-      "if n == 20 then qmtest.key(97); qmtest.key(97, true); qmtest.mouse(); qmtest.quit() end");
+  options.script = countingFrames("if n == 20 then qmtest.key(97); qmtest.key(97, true); "
+                                  "qmtest.mouse(); qmtest.quit() end");
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.status, 0);
   /* five events ahead of the quit: frames 21-25 take them, 26 takes the quit */

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <stdexcept>
 
@@ -24,6 +25,15 @@ static std::string lastDir;
 
 std::string fixturePath(const std::string &name) {
   return std::string(QM_FIXTURE_DIR) + "/" + name;
+}
+
+std::string sourceFile(const std::string &path) {
+  std::ifstream file(std::string(QM_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)),
+                    std::istreambuf_iterator<char>());
+  if (!file)
+    throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 std::string lastRunDir() { return lastDir; }
@@ -89,7 +99,8 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
   for (auto &kv : set) {
     /* Later settings win: drop an earlier one of the same name. */
     for (auto it = env.begin(); it != env.end();)
-      it = it->compare(0, kv.first.size() + 1, kv.first + "=") == 0 ? env.erase(it) : it + 1;
+      it = it->compare(0, kv.first.size() + 1, kv.first + "=") == 0 ? env.erase(it)
+                                                                    : it + 1;
     env.push_back(kv.first + "=" + kv.second);
   }
   return env;
@@ -147,12 +158,13 @@ Run runPlayer(const Options &options) {
   close(errPipe[1]);
 
   Run run;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string *sinks[2] = {&run.out, &run.err};
-  int open = 2;
+  int openPipes = 2;
   size_t step = 0, outFrom = 0, errFrom = 0;
-  while (open > 0) {
+  while (openPipes > 0) {
     while (step < options.steps.size()) {
       const Step &next = options.steps[step];
       const std::string &text = next.inStderr ? run.err : run.out;
@@ -184,7 +196,7 @@ Run runPlayer(const Options &options) {
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;
-        open--;
+        openPipes--;
       }
     }
   }

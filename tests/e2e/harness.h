@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "report_text.h"
+
 namespace e2e {
 
 struct Run {
@@ -60,6 +62,9 @@ void saveFile(const std::string &path, const std::string &bytes, SaveStyle style
 
 /* Standard output without its "FPS: n\n" lines (they may follow "GO!"). */
 std::string withoutFps(const std::string &out);
+
+/* The bytes of a file of the source tree, by its path from the top. */
+std::string sourceFile(const std::string &path);
 
 /* Absolute path of a file under tests/fixtures/. */
 std::string fixturePath(const std::string &name);

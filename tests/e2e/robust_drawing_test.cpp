@@ -15,6 +15,8 @@ struct DrawCase {
   const char *arguments; /* of setPosRotScaleAlpha, as Lua */
 };
 
+void PrintTo(const DrawCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustDrawing : public testing::TestWithParam<DrawCase> {};
 
 /* Values that SDL's rotated copy cannot take (it dies of SIGSEGV on them)

@@ -14,7 +14,7 @@ namespace {
 
 /* Loads a good 8x8 image, then the case's file over it; draws in frame 2,
    reloads the good image and draws again in frame 3. */
-const char *const kScript = R"(
+const char *const SCRIPT = R"(
   local qmtest = require "qmtest"
   r = SLB.demo.Renderer()
   local s = SLB.demo.Sprite()
@@ -51,12 +51,14 @@ struct ImageCase {
   const char *drawn; /* the first report */
 };
 
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustImage : public testing::TestWithParam<ImageCase> {};
 
 TEST_P(RobustImage, LoadsOrLeavesTheSpriteEmpty) {
   const ImageCase &c = GetParam();
   char script[4096];
-  std::snprintf(script, sizeof script, kScript, c.scale);
+  std::snprintf(script, sizeof script, SCRIPT, c.scale);
   e2e::Options options;
   options.script = script;
   options.copies["good.png"] = "white_8x8.png";

@@ -16,15 +16,15 @@ namespace robust {
 
 /* ulimit -v and AddressSanitizer's shadow memory do not mix. */
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
+constexpr bool UNDER_ASAN = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kUnderAsan = true;
+constexpr bool UNDER_ASAN = true;
 #else
-constexpr bool kUnderAsan = false;
+constexpr bool UNDER_ASAN = false;
 #endif
 #else
-constexpr bool kUnderAsan = false;
+constexpr bool UNDER_ASAN = false;
 #endif
 
 inline std::string fixtureBytes(const std::string &name) {

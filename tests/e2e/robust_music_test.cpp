@@ -13,7 +13,7 @@ namespace {
 
 /* Runs at least 30 frames and 1.5 s (music would have started by then),
    then tells what the script saw of the music. */
-const char *const kNoMusicScript = R"(
+const char *const NO_MUSIC_SCRIPT = R"(
   local qmtest = require "qmtest"
   r = SLB.demo.Renderer()
   local started = qmtest.ticks()
@@ -43,12 +43,14 @@ struct NoMusicCase {
   std::string (*bytes)();
 };
 
+void PrintTo(const NoMusicCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustMusicMissing : public testing::TestWithParam<NoMusicCase> {};
 
 TEST_P(RobustMusicMissing, RunsTheShowWithoutMusic) {
   const NoMusicCase &c = GetParam();
   e2e::Options options;
-  options.script = kNoMusicScript;
+  options.script = NO_MUSIC_SCRIPT;
   options.music = "";
   if (c.present)
     options.files["lowrider.mp3"] = c.bytes();
@@ -77,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 /* Waits for the clock to stand still (the end of the music) and reports where
    it stopped, the loudest spectrum bin one second in, and whether the last
    beat calls saw the final indices. */
-const char *const kPlayToEndScript = R"(
+const char *const PLAY_TO_END_SCRIPT = R"(
   local qmtest = require "qmtest"
   local lo, hi, expectBin = %d, %d, %d
   r = SLB.demo.Renderer()
@@ -121,12 +123,14 @@ struct PlayedCase {
   int loudestBin; /* -1: not checked */
 };
 
+void PrintTo(const PlayedCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustMusicPlayed : public testing::TestWithParam<PlayedCase> {};
 
 TEST_P(RobustMusicPlayed, PlaysWhatDecodesAtTheRightSpeed) {
   const PlayedCase &c = GetParam();
   char script[4096];
-  std::snprintf(script, sizeof script, kPlayToEndScript, c.lo, c.hi, c.loudestBin);
+  std::snprintf(script, sizeof script, PLAY_TO_END_SCRIPT, c.lo, c.hi, c.loudestBin);
   e2e::Options options;
   options.script = script;
   options.music = "";

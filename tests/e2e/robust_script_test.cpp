@@ -11,14 +11,8 @@
 
 namespace {
 
-const std::string kReportHead =
-    "SLB Exception: \n"
-    "-------------------------------------------------------\n"
-    "Lua Error:\n\t";
-
-std::string critical(int line, const std::string &message) {
-  return "SLB Critical Error (SLB.cpp:" + std::to_string(line) + ") -> " + message;
-}
+using reports::critical;
+using reports::report;
 
 /* ---- error values of every type ---- */
 
@@ -27,6 +21,8 @@ struct ErrorValueCase {
   const char *value;   /* Lua expression given to error() */
   std::string message; /* the report's message line */
 };
+
+void PrintTo(const ErrorValueCase &c, std::ostream *os) { *os << c.name; }
 
 class RobustErrorValue : public testing::TestWithParam<ErrorValueCase> {};
 
@@ -37,11 +33,9 @@ TEST_P(RobustErrorValue, AtTheTopLevel) {
       std::string("local qmtest = require 'qmtest'\nerror(") + c.value + ")\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.out, "GO!");
-  EXPECT_EQ(run.err, critical(1696, kReportHead + c.message +
-                                        "\nTraceback:\n"
-                                        "\t [ 0 (C) ] \n"
-                                        "\t [ 1 (C) ]  @ error(global)\n"
-                                        "\t [ 2 (main) ] skript.lua:2\n"));
+  EXPECT_EQ(run.err, critical(1696, report(c.message, "\t [ 0 (C) ] \n"
+                                                      "\t [ 1 (C) ]  @ error(global)\n"
+                                                      "\t [ 2 (main) ] skript.lua:2\n")));
   EXPECT_EQ(run.status, 129);
 }
 
@@ -53,11 +47,9 @@ TEST_P(RobustErrorValue, InOnFrame) {
                    c.value + ") end\n";
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n");
-  EXPECT_EQ(run.err, critical(1090, kReportHead + c.message +
-                                        "\nTraceback:\n"
-                                        "\t [ 0 (C) ] \n"
-                                        "\t [ 1 (C) ]  @ error(global)\n"
-                                        "\t [ 2 (Lua) ] skript.lua:2\n"));
+  EXPECT_EQ(run.err, critical(1090, report(c.message, "\t [ 0 (C) ] \n"
+                                                      "\t [ 1 (C) ]  @ error(global)\n"
+                                                      "\t [ 2 (Lua) ] skript.lua:2\n")));
   EXPECT_EQ(run.status, 129);
 }
 
@@ -97,6 +89,8 @@ struct RecursionCase {
   const char *pattern; /* the whole report after the message head */
 };
 
+void PrintTo(const RecursionCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustRecursion : public testing::TestWithParam<RecursionCase> {};
 
 /* The traceback keeps its first and last levels, so the report stays short
@@ -106,7 +100,7 @@ TEST_P(RobustRecursion, EndsWithABoundedReport) {
   e2e::Options options;
   options.script = c.script;
   e2e::Run run = e2e::runPlayer(options);
-  std::string head = critical(c.line, kReportHead);
+  std::string head = critical(c.line, reports::HEAD + "\t");
   ASSERT_EQ(run.err.substr(0, head.size()), head) << run.err.substr(0, 2000);
   std::string rest = run.err.substr(head.size());
   EXPECT_TRUE(std::regex_match(rest, std::regex(c.pattern))) << rest;
@@ -233,6 +227,8 @@ struct FinaliserCase {
   const char *err;
 };
 
+void PrintTo(const FinaliserCase &c, std::ostream *os) { *os << c.name; }
+
 class RobustFinaliserWhileRunning : public testing::TestWithParam<FinaliserCase> {};
 
 /* While the script runs, a failing finaliser is an error of the code that
@@ -280,6 +276,8 @@ struct CallbackCase {
   const char *script; /* after the Renderer is made */
   const char *out;    /* standard output after "GO!created renderer\n" */
 };
+
+void PrintTo(const CallbackCase &c, std::ostream *os) { *os << c.name; }
 
 class RobustCallback : public testing::TestWithParam<CallbackCase> {};
 
@@ -342,6 +340,8 @@ struct NoRendererCase {
   const char *script;
   const char *out;
 };
+
+void PrintTo(const NoRendererCase &c, std::ostream *os) { *os << c.name; }
 
 class RobustNoRenderer : public testing::TestWithParam<NoRendererCase> {};
 

@@ -11,10 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 
-const char *const reportHead = "SLB Critical Error (SLB.cpp:1696) -> SLB Exception: \n"
-                               "-------------------------------------------------------\n"
-                               "Lua Error:\n";
-
 struct BindingCase {
   const char *name;
   const char *statement; /* line 2 of the script, after the renderer */
@@ -33,13 +29,13 @@ TEST_P(BindingErrors, RaiseAtTheCallersLine) {
   options.script = std::string("r = SLB.demo.Renderer()\n") + c.statement + "\n";
   e2e::Run run = e2e::runPlayer(options);
   std::string head =
-      reportHead + std::string("\tskript.lua:2: ") + c.message + "\nTraceback:\n";
+      reports::critical(1696, reports::report("skript.lua:2: "s + c.message));
   EXPECT_EQ(run.err.substr(0, head.size()), head) << run.err;
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n");
   EXPECT_EQ(run.status, 129);
 }
 
-const BindingCase bindingCases[] = {
+const BindingCase BINDING_CASES[] = {
     {"NoObject", "r.time()", "Invalid object for this method"},
     {"NumberAsObject", "r.time(5)", "Invalid object for this method"},
     {"TableAsObject", "r.time({})", "Invalid object for this method"},
@@ -68,7 +64,7 @@ const BindingCase bindingCases[] = {
     {"FftRoundsUpOutOfRange", "r:getFFT(255.5)", "getFFT: index 256 is outside 0..255"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Calls, BindingErrors, testing::ValuesIn(bindingCases),
+INSTANTIATE_TEST_SUITE_P(Calls, BindingErrors, testing::ValuesIn(BINDING_CASES),
                          [](const testing::TestParamInfo<BindingCase> &info) {
                            return std::string(info.param.name);
                          });

@@ -8,20 +8,12 @@
 
 namespace {
 
-const char *const reportHead = "SLB Exception: \n"
-                               "-------------------------------------------------------\n"
-                               "Lua Error:\n";
-
-std::string critical(int line, const std::string &message) {
-  return "SLB Critical Error (SLB.cpp:" + std::to_string(line) + ") -> " + message;
-}
-
-std::string report(const std::string &message, const std::string &traceback) {
-  return reportHead + ("\t" + message + "\nTraceback:\n") + traceback;
-}
+using reports::critical;
+using reports::lineCount;
+using reports::report;
 
 /* The callbacks a script needs to run frames; each case adds what it tests. */
-const std::string callbacks = "function onFrame() end\n"
+const std::string CALLBACKS = "function onFrame() end\n"
                               "function onBeat() end\n"
                               "function onBeat16() end\n";
 
@@ -49,7 +41,7 @@ TEST_P(ScriptErrors, EndTheRunWithTheExactReport) {
   EXPECT_FALSE(run.timedOut);
 }
 
-const ErrorCase errorCases[] = {
+const ErrorCase ERROR_CASES[] = {
     {"MissingFile", false, "", "GO!",
      critical(1696, "cannot open skript.lua: No such file or directory")},
     {"SyntaxError", true, "print('x')\nx = = 1\n", "GO!",
@@ -103,7 +95,7 @@ const ErrorCase errorCases[] = {
      "GO!created renderer\nsixteenth\n",
      critical(1043, "No Lua function was found at the index you provided.")},
     {"ErrorInOnFrame", true,
-     "r = SLB.demo.Renderer()\n" + callbacks +
+     "r = SLB.demo.Renderer()\n" + CALLBACKS +
          "function onFrame(v)\n"
          "  error('in a frame')\n"
          "end\n"
@@ -113,7 +105,7 @@ const ErrorCase errorCases[] = {
                                                        "\t [ 1 (C) ]  @ error(global)\n"
                                                        "\t [ 2 (Lua) ] skript.lua:6\n"))},
     {"ErrorInOnBeat16", true,
-     "r = SLB.demo.Renderer()\n" + callbacks +
+     "r = SLB.demo.Renderer()\n" + CALLBACKS +
          "function onBeat16(v) local x = v:getFFT(256) end\n",
      "GO!created renderer\n",
      critical(1090, report("skript.lua:5: getFFT: index 256 is outside 0..255",
@@ -121,7 +113,7 @@ const ErrorCase errorCases[] = {
                            "\t [ 1 (C) ]  @ getFFT(method)\n"
                            "\t [ 2 (Lua) ] skript.lua:5\n"))},
     {"ErrorValueIsATable", true,
-     "r = SLB.demo.Renderer()\n" + callbacks + "function onFrame() error({}) end\n",
+     "r = SLB.demo.Renderer()\n" + CALLBACKS + "function onFrame() error({}) end\n",
      "GO!created renderer\n",
      critical(1090, report("(error object is a table value)",
                            "\t [ 0 (C) ] \n"
@@ -133,21 +125,14 @@ const ErrorCase errorCases[] = {
      "GO!created renderer\n", critical(1043, "skript.lua:2: no global onFrame")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Critical, ScriptErrors, testing::ValuesIn(errorCases),
+INSTANTIATE_TEST_SUITE_P(Critical, ScriptErrors, testing::ValuesIn(ERROR_CASES),
                          [](const testing::TestParamInfo<ErrorCase> &info) {
                            return std::string(info.param.name);
                          });
 
-int lineCount(const std::string &s) {
-  int n = 0;
-  for (char c : s)
-    n += c == '\n';
-  return n;
-}
-
 TEST(ScriptErrors, StackOverflowReportsTheFirstAndLastLevels) {
   e2e::Options options;
-  options.script = "r = SLB.demo.Renderer()\n" + callbacks +
+  options.script = "r = SLB.demo.Renderer()\n" + CALLBACKS +
                    "local function dive() return 1 + dive() end\n"
                    "function onFrame() dive() end\n";
   e2e::Run run = e2e::runPlayer(options);

@@ -18,6 +18,8 @@ struct ErrorCase {
   const char *message;
 };
 
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
+
 class SpriteErrors : public testing::TestWithParam<ErrorCase> {};
 
 /* The report names the script line that made the call; the run ends with the
@@ -30,14 +32,10 @@ TEST_P(SpriteErrors, EndTheRunWithTheBindingsMessage) {
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(run.status, 129);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\n");
-  int line = 0;
-  for (const char *p = options.script.c_str(); *p; p++)
-    line += *p == '\n';
-  line -= 1; /* the call is on the second line from the end */
-  std::string head = "SLB Critical Error (SLB.cpp:1090) -> SLB Exception: \n" +
-                     std::string(55, '-') +
-                     "\nLua Error:\n\tskript.lua:" + std::to_string(line) + ": " +
-                     c.message + "\nTraceback:\n";
+  /* the call is on the second line from the end */
+  int line = reports::lineCount(options.script) - 1;
+  std::string head = reports::critical(
+      1090, reports::report("skript.lua:" + std::to_string(line) + ": " + c.message));
   EXPECT_EQ(run.err.substr(0, head.size()), head);
 }
 
@@ -72,14 +70,10 @@ TEST(SpriteErrors, AtTheTopLevelTheRunEndsBeforeTheMusic) {
   e2e::Run run = e2e::runPlayer(withImages("S():setPosRotScaleAlpha(1, 2, 3)\n"));
   EXPECT_EQ(run.status, 129);
   EXPECT_EQ(run.out, "GO!created renderer\n");
-  std::string prelude = withImages("").script;
-  int line = 1;
-  for (char ch : prelude)
-    line += ch == '\n';
-  std::string head = "SLB Critical Error (SLB.cpp:1696) -> SLB Exception: \n" +
-                     std::string(55, '-') +
-                     "\nLua Error:\n\tskript.lua:" + std::to_string(line) +
-                     ": Error number of arguments (given 3 -> expected 5)\nTraceback:\n";
+  int line = reports::lineCount(withImages("").script) + 1;
+  std::string head = reports::critical(
+      1696, reports::report("skript.lua:" + std::to_string(line) +
+                            ": Error number of arguments (given 3 -> expected 5)"));
   EXPECT_EQ(run.err.substr(0, head.size()), head);
 }
 

@@ -1,6 +1,6 @@
 /* What the sprite end-to-end cases share: the image fixtures copied into the
-   run folder, and a Lua prelude that runs one step per frame (each frame starts
-   cleared) and presses Escape after the last. */
+   run folder, and the frame driver steps.lua (one step a frame, each frame
+   starting cleared, Escape after the last) with the case's steps behind it. */
 #ifndef QM_TESTS_E2E_SPRITE_PRELUDE_H
 #define QM_TESTS_E2E_SPRITE_PRELUDE_H
 
@@ -16,26 +16,7 @@ inline e2e::Options withImages(const std::string &steps) {
                     {"w1.png", "white_1x1.png"},       {"w3.png", "white_3x3.png"},
                     {"w8.png", "white_8x8.png"},       {"truncated.png", "truncated.png"},
                     {"text.png", "not_an_image.png"}};
-  options.script = R"(
-local qmtest = require "qmtest"
-r = SLB.demo.Renderer()
-S = SLB.demo.Sprite
-function sprite(name) local s = S() s:load(name) return s end
-function box()
-  local x0, y0, x1, y1 = qmtest.bounds()
-  if not x0 then return "nothing" end
-  return ("%d %d %d %d"):format(x0, y0, x1, y1)
-end
-function red(x, y) return (qmtest.pixel(x, y)) end
-steps = {}
-local frame = 0
-function onFrame()
-  frame = frame + 1
-  if steps[frame] then steps[frame]() else qmtest.escape() end
-end
-function onBeat() end
-function onBeat16() end
-)" + steps;
+  options.script = e2e::sourceFile("tests/e2e/steps.lua") + steps;
   return options;
 }
 

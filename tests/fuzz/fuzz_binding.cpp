@@ -21,11 +21,11 @@
 
 namespace {
 
-const int kPoolSlots = 64;
-const int kMaxArgs = 6;
-const int kStepsInCallback = 8;
+const int POOL_SLOTS = 64;
+const int MAX_ARGS = 6;
+const int STEPS_IN_CALLBACK = 8;
 
-const char *const kSetUp = R"(
+const char *const SET_UP = R"(
   local R, S = SLB.demo.Renderer, SLB.demo.Sprite
   local loaded = S()
   loaded:load(IMAGE)
@@ -119,7 +119,7 @@ void storeSlot(lua_State *L, int slot) {
   lua_pop(L, 1);
 }
 
-int slotOf(Input *in) { return in->next() % kPoolSlots + 1; }
+int slotOf(Input *in) { return in->next() % POOL_SLOTS + 1; }
 
 /* The function and arguments about to be called, to triage a finding. */
 void traceCall(lua_State *L, int which, int n) {
@@ -147,7 +147,7 @@ int step(lua_State *L) {
     int which = in->next() % count + 1;
     lua_rawgeti(L, -1, which);
     lua_remove(L, -2);
-    int n = in->next() % (kMaxArgs + 1);
+    int n = in->next() % (MAX_ARGS + 1);
     for (int i = 0; i < n; i++)
       pushSlot(L, slotOf(in));
     if (std::getenv("QM_FUZZ_TRACE"))
@@ -189,7 +189,7 @@ void runStep(lua_State *L, Input *in) {
    renderer that it handed over. */
 int stepsInCallback(lua_State *L) {
   Input *in = inputOf(L);
-  for (int i = 0; i < kStepsInCallback && !in->done(); i++)
+  for (int i = 0; i < STEPS_IN_CALLBACK && !in->done(); i++)
     runStep(L, in);
   /* Whatever follows in the runner must not fail for memory. */
   allocatorOf(L)->countdown = 0;
@@ -218,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     lua_pushlightuserdata(L, &in);
     lua_pushcclosure(L, stepsInCallback, 1);
     lua_setglobal(L, "steps");
-    FUZZ_CHECK(luaL_loadstring(L, kSetUp) == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK);
+    FUZZ_CHECK(luaL_loadstring(L, SET_UP) == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK);
     failing.real = lua_getallocf(L, &failing.realData);
     lua_setallocf(L, failingAlloc, &failing);
 

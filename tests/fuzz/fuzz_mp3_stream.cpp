@@ -17,19 +17,19 @@
 
 namespace {
 
-const int kBufferFrames = 1024;
+const int BUFFER_FRAMES = 1024;
 /* Far more buffers than 64 kB of any MP3 can fill (about 3 hours of audio). */
-const int kMaxBuffers = 500000;
+const int MAX_BUFFERS = 500000;
 
 struct Player {
   explicit Player(Mp3Stream &stream)
-      : stream(stream), position(SDL_GetPerformanceFrequency(), kBufferFrames) {
+      : stream(stream), position(SDL_GetPerformanceFrequency(), BUFFER_FRAMES) {
     feed.attach(&stream);
   }
 
   /* One device buffer, then the queries the frame loop makes. */
   bool playBuffer() {
-    PlaybackFeed::fill(&feed, buffer, kBufferFrames);
+    PlaybackFeed::fill(&feed, buffer, BUFFER_FRAMES);
     PlaySnapshot s = feed.snapshot();
     uint64_t heard = position.heardFrames(s, SDL_GetPerformanceCounter());
     FUZZ_CHECK(heard >= lastHeard && heard <= s.delivered);
@@ -53,7 +53,7 @@ struct Player {
   PlaybackFeed feed;
   PlayPosition position;
   Spectrum spectrum;
-  int16_t buffer[kBufferFrames * 2];
+  int16_t buffer[BUFFER_FRAMES * 2];
   float window[Spectrum::SIZE];
   float magnitudes[Spectrum::BINS];
   uint64_t lastHeard = 0;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   Player player(stream);
   bool ended = false;
-  for (int i = 0; i < kMaxBuffers && !ended; i++) {
+  for (int i = 0; i < MAX_BUFFERS && !ended; i++) {
     ended = player.playBuffer();
     if (stream.ring().size() == 0 && !stream.decodedAll())
       std::this_thread::yield(); /* an underrun: let the decoder catch up */

@@ -14,7 +14,7 @@ namespace fuzz {
 std::string inputFile(const uint8_t *data, size_t size, const char *suffix);
 
 /* SDL video on the dummy driver with a software renderer of width x height,
-   stored in the shell's sdlWindow and sdlRenderer. Once per process. */
+   stored in the shared sdlWindow and sdlRenderer. Once per process. */
 void openDrawingTarget(int width, int height);
 
 /* Standard output to /dev/null: the objects under test write console lines. */

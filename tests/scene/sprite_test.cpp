@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
+#include "common/globals.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
    traceback for very deep stacks. */
 #include <gtest/gtest.h>
 
+#include "report_text.h"
 #include "slb_test_util.h"
 
 namespace {
 
-const std::string header = "SLB Exception: \n"
-                           "-------------------------------------------------------\n"
-                           "Lua Error:\n";
+using reports::lineCount;
 
 /* Calls the global `name` in protected mode with a DefaultErrorHandler. */
 std::string reportOf(TestState &t, const char *name) {
@@ -28,13 +27,14 @@ TEST(ErrorReport, HeaderMessageAndOneLinePerLevel) {
                   "function obj:method() inner() end\n"
                   "function outer() obj:method() end"),
             "");
-  EXPECT_EQ(reportOf(t, "outer"), header + "\ttest:1: bad thing\n"
-                                           "Traceback:\n"
-                                           "\t [ 0 (C) ] \n"
-                                           "\t [ 1 (C) ]  @ error(global)\n"
-                                           "\t [ 2 (Lua) ] test:1 @ inner(global)\n"
-                                           "\t [ 3 (Lua) ] test:3 @ method(method)\n"
-                                           "\t [ 4 (Lua) ] test:4\n");
+  EXPECT_EQ(reportOf(t, "outer"), reports::HEAD +
+                                      "\ttest:1: bad thing\n"
+                                      "Traceback:\n"
+                                      "\t [ 0 (C) ] \n"
+                                      "\t [ 1 (C) ]  @ error(global)\n"
+                                      "\t [ 2 (Lua) ] test:1 @ inner(global)\n"
+                                      "\t [ 3 (Lua) ] test:3 @ method(method)\n"
+                                      "\t [ 4 (Lua) ] test:4\n");
 }
 
 TEST(ErrorReport, MessageLineForEveryKindOfErrorValue) {
@@ -54,16 +54,10 @@ TEST(ErrorReport, MessageLineForEveryKindOfErrorValue) {
     TestState t;
     ASSERT_EQ(t.run(std::string("function f() ") + c.raise + " end"), "");
     std::string report = reportOf(t, "f");
-    EXPECT_EQ(report.substr(0, header.size() + strlen(c.line)), header + c.line)
+    EXPECT_EQ(report.substr(0, reports::HEAD.size() + strlen(c.line)),
+              reports::HEAD + c.line)
         << c.raise;
   }
-}
-
-int lineCount(const std::string &s) {
-  int n = 0;
-  for (char c : s)
-    n += c == '\n';
-  return n;
 }
 
 TEST(ErrorReport, DeepStackKeepsFirstAndLastLevels) {

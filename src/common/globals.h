@@ -1,6 +1,6 @@
-/* The shell's global handles: null or 0 until start-up sets them once. */
-#ifndef QM_APP_GLOBALS_H
-#define QM_APP_GLOBALS_H
+/* The global handles every layer shares: null or 0 until start-up sets them once. */
+#ifndef QM_COMMON_GLOBALS_H
+#define QM_COMMON_GLOBALS_H
 
 #include "audio/bass.h"
 

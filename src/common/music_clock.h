@@ -1,6 +1,6 @@
 /* The music clock: counts derived afresh from the stream's byte position. */
-#ifndef QM_APP_MUSIC_CLOCK_H
-#define QM_APP_MUSIC_CLOCK_H
+#ifndef QM_COMMON_MUSIC_CLOCK_H
+#define QM_COMMON_MUSIC_CLOCK_H
 
 #include <cstdint>
 

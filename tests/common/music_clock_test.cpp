@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "common/globals.h"
 
 SDL_Window *sdlWindow = nullptr;
 SDL_Renderer *sdlRenderer = nullptr;

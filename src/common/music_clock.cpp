@@ -1,10 +1,8 @@
-#include "app/music_clock.h"
+#include "common/music_clock.h"
 
-#include "app/globals.h"
+#include "audio/audio_format.h"
 #include "audio/bass.h"
-
-/* 176.4 rounded to single precision, then widened: 5780275 / 32768. */
-static const double BYTES_PER_MS = static_cast<double>(176.4f);
+#include "common/globals.h"
 
 uint32_t clockMsFromBytes(uint64_t position) {
   uint32_t p = static_cast<uint32_t>(position); /* only the low half counts */
