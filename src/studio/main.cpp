@@ -180,6 +180,7 @@ int runStudio(const StudioArguments &args) {
     std::string fontError;
     if (!s.overlay.open(sdlRenderer, OVERLAY_FONT, 22, fontError))
       std::fprintf(stderr, "quavermoth-studio: no overlay: %s\n", fontError.c_str());
+    s.watch.setFiles(s.show.watchedFiles()); /* as before the first read */
     s.show.reload(); /* before the music, as the player runs its script */
     s.watch.setFiles(s.show.watchedFiles());
     startMusic(s, args.startMs);

@@ -1,5 +1,6 @@
-/* Runs the real player binary headless in a fresh folder and captures what it
-   wrote, so end-to-end tests can compare output byte for byte. */
+/* Runs the real player (or studio) binary headless in a fresh folder, can
+   change files there while it runs, and captures what it wrote, so
+   end-to-end tests can compare output byte for byte. */
 #ifndef QM_TESTS_E2E_HARNESS_H
 #define QM_TESTS_E2E_HARNESS_H
 

@@ -86,7 +86,7 @@ function onBeat16() end
 }
 
 TEST(StudioSound, AfterASeekTheSongsOwnSamplesFromTheTarget) {
-  /* Paused, so the target is exact; then played on for half a second. */
+  /* Paused, so the target is exact; then played on for a second. */
   e2e::Options options = recording(R"(local qmtest = require "qmtest"
 local keys = qmtest.keys
 r = SLB.demo.Renderer()
@@ -98,7 +98,7 @@ function onFrame(v)
     print("target " .. v:time())
     qmtest.key(keys.space)
     phase, since = 3, qmtest.ticks()
-  elseif phase == 3 and qmtest.ticks() - since >= 500 then
+  elseif phase == 3 and qmtest.ticks() - since >= 1000 then
     qmtest.escape()
     phase = 4
   end
@@ -117,19 +117,21 @@ function onBeat16() end
   std::vector<int16_t> reference = referenceDecode(fixturePath("short.mp3"));
   size_t lead = firstSound(written) - firstSound(reference);
   size_t before = matching(written, lead, reference, 0);
-  ASSERT_GT(before, 44100u * 2 / 2) << "half a second of the song before the pause";
-  /* After the song's start come at most silence, then the target onwards to
-     the end of what was recorded. */
-  size_t resumed = lead + before, end = written.size();
-  bool found = false;
-  for (size_t at = resumed; at <= end && !found; at++) {
-    size_t n = matching(written, at, reference, targetSample);
-    found = n == std::min(end - at, reference.size() - targetSample) && n > 44100u / 2;
-    if (at < end && written[at] != 0 && !found)
-      break; /* sound that is not the target's */
-  }
-  EXPECT_TRUE(found) << "after the seek to " << target
-                     << " ms the sound is not the song's from there";
+  ASSERT_GT(before, 44100u * 2 / 2) << "half a second of the song before the pause, not "
+                                     << before << " samples from " << lead << " of "
+                                     << written.size();
+  /* Then, after at most silence, the song's own samples from the target on,
+     less what the device still had queued when the move was made (at most
+     100 ms), and so on without a break to the end of the recording. */
+  size_t at = firstSound(written, lead + before);
+  ASSERT_LT(at, written.size());
+  size_t rest = written.size() - at, found = 0;
+  for (size_t from = targetSample; from <= targetSample + 8820 && !found; from += 2)
+    if (rest > 44100 && matching(written, at, reference, from) == rest)
+      found = from;
+  ASSERT_NE(found, 0u) << "after the seek to " << target
+                       << " ms the sound is not the song's from there";
+  RecordProperty("samples_after_target", static_cast<int>(found - targetSample));
 }
 
 } // namespace

@@ -89,7 +89,12 @@ TEST_P(StudioReload, TheNewScriptRunsAtTheSameMusicTime) {
 INSTANTIATE_TEST_SUITE_P(SaveStyles, StudioReload,
                          testing::Values(e2e::SaveStyle::InPlace,
                                          e2e::SaveStyle::RenameOver,
-                                         e2e::SaveStyle::DeleteAndCreate));
+                                         e2e::SaveStyle::DeleteAndCreate),
+                         [](const testing::TestParamInfo<e2e::SaveStyle> &info) {
+                           const char *names[] = {"InPlace", "RenameOver",
+                                                  "DeleteAndCreate"};
+                           return std::string(names[static_cast<int>(info.param)]);
+                         });
 
 TEST(StudioReload, AnEditedImageIsDecodedAfresh) {
   e2e::Options options;
@@ -218,7 +223,7 @@ TEST(StudioReload, AMissingScriptWaitsForItsCreation) {
   EXPECT_TRUE(std::regex_match(out, std::regex("GO!v3 top\ncreated renderer\n"
                                                "reloaded skript.lua in [0-9]+ ms\n"
                                                "v3 time [0-9]+\ndestroyed renderer\n")))
-      << out;
+      << out << "\n--- err:\n" << run.err;
   EXPECT_EQ(run.err, "SLB Critical Error (SLB.cpp:1696) -> cannot open skript.lua: No "
                      "such file or directory\n");
   EXPECT_EQ(run.status, 0);

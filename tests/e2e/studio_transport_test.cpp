@@ -3,26 +3,17 @@
    jump, and the loop wraps at its section's end. */
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
 
 namespace {
 
-std::string demoMusic() {
-  std::ifstream file(QM_SOURCE_DIR "/demo/lowrider.mp3", std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 e2e::Options withDemoMusic(const std::string &script) {
   e2e::Options options;
   options.music = "";
-  options.files = {{"lowrider.mp3", demoMusic()}};
+  options.files = {{"lowrider.mp3", e2e::sourceFile("demo/lowrider.mp3")}};
   options.script = script;
   return options;
 }
