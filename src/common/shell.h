@@ -19,8 +19,8 @@ bool isQuitRequest(const SDL_Event &event);
 
 /* "FPS: n" once a second on standard output. */
 struct FpsLine {
-  int32_t frames = 0;   /* presented since the last line */
-  uint32_t tick = 0;    /* advanced by 1000, so a stall prints catch-up lines */
+  int32_t frames = 0;     /* presented since the last line */
+  uint32_t tick = 0;      /* advanced by 1000, so a stall prints catch-up lines */
   int32_t lastCount = -1; /* the count of the last line, -1 before the first */
   void update();
 };

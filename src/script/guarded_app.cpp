@@ -1,8 +1,8 @@
 #include "script/guarded_app.h"
 
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #include "script/callbacks.h"
 #include "slb/critical_error.h"

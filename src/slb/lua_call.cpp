@@ -141,7 +141,7 @@ bool LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
   if (!p.manager || !object)
     return ok;
   p.manager->unpin(&pin); /* harmless if the preparation failed before the pin */
-  if (pin.deferred) { /* the collector let go of it during the call */
+  if (pin.deferred) {     /* the collector let go of it during the call */
     lua_pushcfunction(L, finishDeferred);
     lua_pushlightuserdata(L, object);
     if (lua_pcall(L, 1, 0, 0) != LUA_OK)

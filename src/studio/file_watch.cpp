@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 bool FileStamp::operator==(const FileStamp &o) const {
-  return exists == o.exists && device == o.device && inode == o.inode &&
-         size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+  return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+         modifiedNs == o.modifiedNs && changedNs == o.changedNs;
 }
 
 static int64_t nanoseconds(const struct timespec &t) {
@@ -26,7 +26,7 @@ FileStamp stampFile(const std::string &path) {
 }
 
 static const FileWatch::Entry *findEntry(const std::vector<FileWatch::Entry> &entries,
-                                        const std::string &path) {
+                                         const std::string &path) {
   for (const FileWatch::Entry &e : entries)
     if (e.path == path)
       return &e;

@@ -69,8 +69,7 @@ std::vector<std::string> LiveShow::watchedFiles() const {
 /* The player's report, byte for byte; a line end follows when it has none,
    since the studio goes on writing. */
 void LiveShow::report(const SLB::CallFailure &failure) {
-  error_ = SLB::criticalReport(failure.line, failure.text.data(),
-                                     failure.text.size());
+  error_ = SLB::criticalReport(failure.line, failure.text.data(), failure.text.size());
   std::fwrite(error_.data(), 1, error_.size(), stderr);
   if (error_.empty() || error_.back() != '\n')
     std::fputc('\n', stderr);

@@ -121,8 +121,9 @@ void drawOverlay(Studio &s) {
       lines.push_back("loop " + formatClock(s.transport.loopStartMs()) + " - " +
                       formatClock(s.transport.loopEndMs()));
     if (s.show.reloadFailed())
-      lines.push_back(s.show.hasScript() ? "last reload failed: the last good script goes on"
-                                         : "skript.lua did not load: waiting for a save");
+      lines.push_back(s.show.hasScript()
+                          ? "last reload failed: the last good script goes on"
+                          : "skript.lua did not load: waiting for a save");
     if (s.show.held())
       lines.push_back("callbacks held after an error until the next save");
     for (const std::string &w : s.show.warnings())

@@ -62,7 +62,8 @@ void Overlay::setLine(Line &line, const std::string &text, unsigned char r,
     shown += c == '\t' ? std::string("    ") : std::string(1, c);
   if (shown.empty())
     return;
-  SDL_Surface *surface = TTF_RenderUTF8_Blended(font_, shown.c_str(), SDL_Color{r, g, b, 255});
+  SDL_Surface *surface =
+      TTF_RenderUTF8_Blended(font_, shown.c_str(), SDL_Color{r, g, b, 255});
   if (!surface)
     return;
   line.texture = SDL_CreateTextureFromSurface(target_, surface);

@@ -7,7 +7,7 @@
 
 #include "audio/bass.h"
 
-const uint32_t BAR_MS = 2400;          /* 4 beats of 600 ms */
+const uint32_t BAR_MS = 2400;           /* 4 beats of 600 ms */
 const uint32_t SECTION_MS = 8 * BAR_MS; /* what L loops and PageUp/PageDown move */
 
 class Transport {

@@ -71,7 +71,8 @@ function onBeat16() end
                                     e2e::SaveStyle::RenameOver);
                     }}};
   e2e::Run run = e2e::runStudio(options);
-  ASSERT_TRUE(std::regex_search(run.out, std::regex("reloaded skript.lua in"))) << run.out;
+  ASSERT_TRUE(std::regex_search(run.out, std::regex("reloaded skript.lua in")))
+      << run.out;
   ASSERT_EQ(run.status, 0);
   std::vector<int16_t> written = recorded();
   std::vector<int16_t> reference = referenceDecode(fixturePath("short.mp3"));
@@ -81,8 +82,8 @@ function onBeat16() end
   /* About 1.8 s were heard, the reload in the middle of them. */
   ASSERT_GT(heard, 44100u * 2 * 3 / 2);
   EXPECT_EQ(matching(written, lead, reference, 0), heard)
-      << "the sound differs from the song after " << matching(written, lead, reference, 0) / 2
-      << " frames";
+      << "the sound differs from the song after "
+      << matching(written, lead, reference, 0) / 2 << " frames";
 }
 
 TEST(StudioSound, AfterASeekTheSongsOwnSamplesFromTheTarget) {
@@ -117,9 +118,9 @@ function onBeat16() end
   std::vector<int16_t> reference = referenceDecode(fixturePath("short.mp3"));
   size_t lead = firstSound(written) - firstSound(reference);
   size_t before = matching(written, lead, reference, 0);
-  ASSERT_GT(before, 44100u * 2 / 2) << "half a second of the song before the pause, not "
-                                     << before << " samples from " << lead << " of "
-                                     << written.size();
+  ASSERT_GT(before, 44100u * 2 / 2)
+      << "half a second of the song before the pause, not " << before << " samples from "
+      << lead << " of " << written.size();
   /* Then, after at most silence, the song's own samples from the target on,
      less what the device still had queued when the move was made (at most
      100 ms), and so on without a break to the end of the recording. */

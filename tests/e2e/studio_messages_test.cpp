@@ -106,10 +106,11 @@ TEST(StudioCommandLine, PlaysTheShowInTheFolderGiven) {
   options.hasScript = false;
   options.music = "";
   options.copies = {{"show/lowrider.mp3", "short.mp3"}};
-  options.files = {{"show/skript.lua", "r = SLB.demo.Renderer()\n" + callbacks +
-                                           "function onFrame(v) print(io.open('lowrider.mp3') "
-                                           "and 'in the show' or 'elsewhere') "
-                                           "require('qmtest').escape() end\n"}};
+  options.files = {
+      {"show/skript.lua", "r = SLB.demo.Renderer()\n" + callbacks +
+                              "function onFrame(v) print(io.open('lowrider.mp3') "
+                              "and 'in the show' or 'elsewhere') "
+                              "require('qmtest').escape() end\n"}};
   options.args = {"show"};
   e2e::Run run = e2e::runStudio(options);
   EXPECT_EQ(e2e::withoutFps(run.out),

@@ -69,6 +69,11 @@ const std::string fixedEnd = "v3 top\ncreated renderer\ndestroyed renderer\n"
 
 class StudioReload : public testing::TestWithParam<e2e::SaveStyle> {};
 
+std::string saveStyleName(const testing::TestParamInfo<e2e::SaveStyle> &info) {
+  const char *const names[] = {"InPlace", "RenameOver", "DeleteAndCreate"};
+  return names[static_cast<int>(info.param)];
+}
+
 TEST_P(StudioReload, TheNewScriptRunsAtTheSameMusicTime) {
   e2e::Options options;
   options.script = firstShow;
@@ -76,9 +81,8 @@ TEST_P(StudioReload, TheNewScriptRunsAtTheSameMusicTime) {
   e2e::Run run = e2e::runStudio(options);
   std::smatch m;
   std::string out = e2e::withoutFps(run.out);
-  ASSERT_TRUE(std::regex_match(out, m,
-                               std::regex("GO!created renderer\nv1 ready ([0-9]+)\n" +
-                                          fixedEnd)))
+  ASSERT_TRUE(std::regex_match(
+      out, m, std::regex("GO!created renderer\nv1 ready ([0-9]+)\n" + fixedEnd)))
       << out;
   /* The music went on: the new script's first time() follows the old one's. */
   EXPECT_GE(std::stoul(m[2]), std::stoul(m[1]));
@@ -90,11 +94,7 @@ INSTANTIATE_TEST_SUITE_P(SaveStyles, StudioReload,
                          testing::Values(e2e::SaveStyle::InPlace,
                                          e2e::SaveStyle::RenameOver,
                                          e2e::SaveStyle::DeleteAndCreate),
-                         [](const testing::TestParamInfo<e2e::SaveStyle> &info) {
-                           const char *names[] = {"InPlace", "RenameOver",
-                                                  "DeleteAndCreate"};
-                           return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         saveStyleName);
 
 TEST(StudioReload, AnEditedImageIsDecodedAfresh) {
   e2e::Options options;
@@ -120,7 +120,8 @@ function onBeat() end
 function onBeat16() end
 )";
   options.steps = {{"image 8x8", [](const std::string &dir) {
-                      fs::copy_file(e2e::fixturePath("halves_64x32.png"), dir + "/new.png");
+                      fs::copy_file(e2e::fixturePath("halves_64x32.png"),
+                                    dir + "/new.png");
                       fs::rename(dir + "/new.png", dir + "/pic.png");
                     }}};
   e2e::Run run = e2e::runStudio(options);
@@ -166,8 +167,8 @@ TEST_P(StudioBrokenSave, ReportsAsThePlayerAndGoesOn) {
   std::string fixedOut;
   if (c.inCallback) {
     /* The new state runs; its callbacks are held after the error. */
-    options.steps = {save("v1 ready", c.script),
-                     save("SLB Critical Error", fixedShow, e2e::SaveStyle::InPlace, true)};
+    options.steps = {save("v1 ready", c.script), save("SLB Critical Error", fixedShow,
+                                                      e2e::SaveStyle::InPlace, true)};
     fixedOut = c.out + "reloaded skript.lua in [0-9]+ ms\n" + fixedEnd;
   } else {
     /* The last good state keeps the show: it still answers a poke. */
@@ -223,7 +224,8 @@ TEST(StudioReload, AMissingScriptWaitsForItsCreation) {
   EXPECT_TRUE(std::regex_match(out, std::regex("GO!v3 top\ncreated renderer\n"
                                                "reloaded skript.lua in [0-9]+ ms\n"
                                                "v3 time [0-9]+\ndestroyed renderer\n")))
-      << out << "\n--- err:\n" << run.err;
+      << out << "\n--- err:\n"
+      << run.err;
   EXPECT_EQ(run.err, "SLB Critical Error (SLB.cpp:1696) -> cannot open skript.lua: No "
                      "such file or directory\n");
   EXPECT_EQ(run.status, 0);

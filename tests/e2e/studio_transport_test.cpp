@@ -52,9 +52,10 @@ TEST(StudioTransport, SeeksLandExactlyAndAreClamped) {
   e2e::Run run = e2e::runStudio(withDemoMusic(script + stepper));
   std::string out = e2e::withoutFps(run.out);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex("space ([0-9]+) beats 0 sixteenths 0\n")))
+  ASSERT_TRUE(
+      std::regex_search(out, m, std::regex("space ([0-9]+) beats 0 sixteenths 0\n")))
       << out;
-  EXPECT_EQ(m.suffix().str(), /* paused: each time is exactly the target */
+  EXPECT_EQ(m.suffix().str(),               /* paused: each time is exactly the target */
             "home 0 beats 0 sixteenths 1\n" /* beat 0 all along */
             "left 0 beats 0 sixteenths 0\n" /* clamped: no change, no call */
             "right 2400 beats 1 sixteenths 1\n"

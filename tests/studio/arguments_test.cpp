@@ -25,7 +25,7 @@ TEST(StudioTime, MillisecondsOrMinutesAndSeconds) {
       {"0:57.035", true, 57035},
       {"1:30.250", true, 90250},
       {"12:00", true, 720000},
-      {"0:7", false, 0},   /* seconds take two digits */
+      {"0:7", false, 0}, /* seconds take two digits */
       {"0:60", false, 0},
       {"0:57.", false, 0},
       {"0:57.3000", false, 0},
@@ -66,9 +66,17 @@ TEST(StudioArguments, FolderStartAndHelp) {
       {{"-h", "show"}, true, "show", 0, true, ""},
       {{"--start"}, false, "", 0, false, "option --start needs a TIME"},
       {{"--start", "soon"},
-       false, "", 0, false,
+       false,
+       "",
+       0,
+       false,
        "bad TIME 'soon' for --start: use milliseconds or m:ss.sss"},
-      {{"--start", "1", "--start", "2"}, false, "", 0, false, "option --start given twice"},
+      {{"--start", "1", "--start", "2"},
+       false,
+       "",
+       0,
+       false,
+       "option --start given twice"},
       {{"--loud"}, false, "", 0, false, "unknown option '--loud'"},
       {{"-x"}, false, "", 0, false, "unknown option '-x'"},
       {{"a", "b"}, false, "", 0, false, "more than one FOLDER given ('a' and 'b')"},
@@ -82,8 +90,8 @@ TEST(StudioArguments, FolderStartAndHelp) {
     argv.push_back(nullptr);
     StudioArguments args;
     std::string error;
-    bool ok = parseStudioArguments(static_cast<int>(strings.size()), argv.data(), args,
-                                   error);
+    bool ok =
+        parseStudioArguments(static_cast<int>(strings.size()), argv.data(), args, error);
     std::string name = strings.size() > 1 ? strings[1] : "(none)";
     ASSERT_EQ(ok, c.ok) << name;
     if (!ok) {
