@@ -43,7 +43,7 @@ void FileWatch::setFiles(const std::vector<std::string> &paths) {
       next.push_back(*old);
     } else {
       FileStamp now = stampFile(path);
-      next.push_back(Entry{path, now, now});
+      next.push_back(Entry{path, now, now, lastPollMs_});
     }
   }
   entries_.swap(next);
@@ -62,10 +62,16 @@ bool FileWatch::poll(uint32_t nowMs) {
   bool changed = false;
   for (Entry &e : entries_) {
     FileStamp now = stampFile(e.path);
+    if (now != e.last) {
+      e.last = now;
+      e.changedMs = nowMs;
+      continue;
+    }
+    uint32_t settle = now.size == 0 ? EMPTY_SETTLE_MS : settleMs_;
     /* A file deleted and not yet created again waits for the new one. */
-    if (now.exists && now != e.seen && now == e.last)
+    if (now.exists && now != e.seen &&
+        static_cast<uint32_t>(nowMs - e.changedMs) >= settle)
       changed = true;
-    e.last = now;
   }
   return changed;
 }

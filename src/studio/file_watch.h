@@ -22,15 +22,18 @@ FileStamp stampFile(const std::string &path);
 class FileWatch {
 public:
   /* Polls at most once per interval; a change counts once the file has
-     looked the same for one interval, so a save in progress is not read
-     half-written. */
-  explicit FileWatch(uint32_t intervalMs = 10) : intervalMs_(intervalMs) {}
+     looked the same for settleMs, so a save in progress is not read
+     half-written. An empty file, what a save that truncates first shows
+     until it writes, has to stay so for EMPTY_SETTLE_MS. */
+  static const uint32_t EMPTY_SETTLE_MS = 250;
+  explicit FileWatch(uint32_t intervalMs = 10, uint32_t settleMs = 30)
+      : intervalMs_(intervalMs), settleMs_(settleMs) {}
 
   /* Watches exactly these paths: one already watched keeps what was seen
      of it, a new one is taken as seen in its state now. */
   void setFiles(const std::vector<std::string> &paths);
-  /* True when a watched file exists, differs from what was seen, and looked
-     the same at the poll before. */
+  /* True when a watched file exists, differs from what was seen, and has
+     settled. */
   bool poll(uint32_t nowMs);
   /* Takes the state of the last poll as seen: called after the reload that a
      change caused, so a save made during the reload is still noticed. */
@@ -38,13 +41,14 @@ public:
 
   struct Entry {
     std::string path;
-    FileStamp seen; /* as at the last reload */
-    FileStamp last; /* as at the last poll */
+    FileStamp seen;     /* as at the last reload */
+    FileStamp last;     /* as at the last poll */
+    uint32_t changedMs; /* when the last poll saw it change */
   };
 
 private:
   std::vector<Entry> entries_;
-  uint32_t intervalMs_;
+  uint32_t intervalMs_, settleMs_;
   uint32_t lastPollMs_ = 0;
   bool polled_ = false;
 };

@@ -45,7 +45,7 @@ protected:
   }
 
   std::string dir, path;
-  FileWatch watch{20};
+  FileWatch watch{20, 20};
   uint32_t now = 1000;
 };
 
@@ -78,6 +78,15 @@ TEST_F(FileWatchTest, ASaveInProgressIsReadOnceSettled) {
   now += 20;
   EXPECT_FALSE(watch.poll(now)); /* changed again */
   EXPECT_EQ(changesOver(5), 1);
+}
+
+TEST_F(FileWatchTest, AnEmptyFileWaitsLonger) {
+  write(path, ""); /* a save that truncates first, then stalls */
+  EXPECT_EQ(changesOver(10), 0);
+  write(path, "print(8)\n");
+  EXPECT_EQ(changesOver(5), 1);
+  write(path, "");
+  EXPECT_EQ(changesOver(20), 1); /* an empty script is still a script */
 }
 
 TEST_F(FileWatchTest, PollsAtABoundedRate) {
