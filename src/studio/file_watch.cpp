@@ -1,6 +1,9 @@
 #include "studio/file_watch.h"
 
 #include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
 
 bool FileStamp::operator==(const FileStamp &o) const {
   return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
@@ -9,6 +12,12 @@ bool FileStamp::operator==(const FileStamp &o) const {
 
 static int64_t nanoseconds(const struct timespec &t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t fileClockNs() {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t); /* the clock file times are kept in */
+  return nanoseconds(t);
 }
 
 FileStamp stampFile(const std::string &path) {
@@ -54,7 +63,7 @@ void FileWatch::markSeen() {
     e.seen = e.last;
 }
 
-bool FileWatch::poll(uint32_t nowMs) {
+bool FileWatch::poll(uint32_t nowMs, int64_t clockNs) {
   if (polled_ && static_cast<uint32_t>(nowMs - lastPollMs_) < intervalMs_)
     return false;
   polled_ = true;
@@ -65,11 +74,16 @@ bool FileWatch::poll(uint32_t nowMs) {
     if (now != e.last) {
       e.last = now;
       e.changedMs = nowMs;
-      continue;
     }
-    uint32_t settle = now.size == 0 ? EMPTY_SETTLE_MS : settleMs_;
     /* A file deleted and not yet created again waits for the new one. */
-    if (now.exists && now != e.seen &&
+    if (!now.exists || now == e.seen)
+      continue;
+    uint32_t settle = now.size == 0 ? EMPTY_SETTLE_MS : settleMs_;
+    /* Settled when the file system's own times say it was last touched long
+       enough ago, so a slow frame loop costs no extra look; or, should its
+       clock be off, when it has looked the same that long. */
+    int64_t touchedNs = std::max(now.modifiedNs, now.changedNs);
+    if (clockNs - touchedNs >= static_cast<int64_t>(settle) * 1000000 ||
         static_cast<uint32_t>(nowMs - e.changedMs) >= settle)
       changed = true;
   }

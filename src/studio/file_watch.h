@@ -18,6 +18,8 @@ struct FileStamp {
 };
 
 FileStamp stampFile(const std::string &path);
+/* Now, in the clock the file system's times are kept in. */
+int64_t fileClockNs();
 
 class FileWatch {
 public:
@@ -33,8 +35,9 @@ public:
      of it, a new one is taken as seen in its state now. */
   void setFiles(const std::vector<std::string> &paths);
   /* True when a watched file exists, differs from what was seen, and has
-     settled. */
-  bool poll(uint32_t nowMs);
+     settled: its times are settleMs older than clockNs (fileClockNs()), or
+     it has looked the same for settleMs of nowMs. */
+  bool poll(uint32_t nowMs, int64_t clockNs);
   /* Takes the state of the last poll as seen: called after the reload that a
      change caused, so a save made during the reload is still noticed. */
   void markSeen();

@@ -154,7 +154,7 @@ void runFrameLoop(Studio &s) {
   do {
     s.fps.update();
     handleEvents(s);
-    if (s.watch.poll(SDL_GetTicks()) || s.reloadAsked) {
+    if (s.watch.poll(SDL_GetTicks(), fileClockNs()) || s.reloadAsked) {
       s.reloadAsked = false;
       reloadShow(s);
     }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/* A file clock that says nothing: only the looks count. */
+const int64_t NO_CLOCK = 0;
 
 class FileWatchTest : public testing::Test {
 protected:
@@ -36,7 +40,7 @@ protected:
     int seen = 0;
     for (int i = 0; i < polls; i++) {
       now += 20;
-      if (watch.poll(now)) {
+      if (watch.poll(now, NO_CLOCK)) {
         seen++;
         watch.markSeen();
       }
@@ -73,10 +77,10 @@ TEST_F(FileWatchTest, DeletedThenCreatedWaitsForTheNewFile) {
 TEST_F(FileWatchTest, ASaveInProgressIsReadOnceSettled) {
   write(path, "print(");
   now += 20;
-  EXPECT_FALSE(watch.poll(now)); /* just changed: not yet */
+  EXPECT_FALSE(watch.poll(now, NO_CLOCK)); /* just changed: not yet */
   write(path, "print(5)\n");
   now += 20;
-  EXPECT_FALSE(watch.poll(now)); /* changed again */
+  EXPECT_FALSE(watch.poll(now, NO_CLOCK)); /* changed again */
   EXPECT_EQ(changesOver(5), 1);
 }
 
@@ -89,11 +93,23 @@ TEST_F(FileWatchTest, AnEmptyFileWaitsLonger) {
   EXPECT_EQ(changesOver(20), 1); /* an empty script is still a script */
 }
 
+TEST_F(FileWatchTest, FileTimesOldEnoughNeedNoSecondLook) {
+  write(path, "print(9) -- just saved\n");
+  int64_t just = std::max(stampFile(path).modifiedNs, stampFile(path).changedNs);
+  EXPECT_FALSE(watch.poll(now + 20, just + 19 * 1000000));
+  watch.setFiles({});
+  watch.setFiles({path});
+  write(path, "print(9) -- saved a while ago\n");
+  int64_t touched = std::max(stampFile(path).modifiedNs, stampFile(path).changedNs);
+  /* Seen for the first time, but touched 20 ms before: settled already. */
+  EXPECT_TRUE(watch.poll(now + 40, touched + 20 * 1000000));
+}
+
 TEST_F(FileWatchTest, PollsAtABoundedRate) {
   write(path, "print(6) -- other\n");
-  EXPECT_FALSE(watch.poll(now + 20)); /* changed since the last poll */
-  EXPECT_FALSE(watch.poll(now + 25)); /* settled, but too soon to look again */
-  EXPECT_TRUE(watch.poll(now + 40));
+  EXPECT_FALSE(watch.poll(now + 20, NO_CLOCK)); /* changed since the last poll */
+  EXPECT_FALSE(watch.poll(now + 25, NO_CLOCK)); /* settled, but too soon to look again */
+  EXPECT_TRUE(watch.poll(now + 40, NO_CLOCK));
 }
 
 TEST_F(FileWatchTest, ImagesJoinAndLeave) {
