@@ -25,7 +25,7 @@ local function save(round, savedAt)
   os.rename("skript.lua.saving", "skript.lua")
 end
 
-local function reloadRound(r)
+local function reloadRound()
   if frames == 2 and state.round > 0 then
     print(("reload %d: %.1f ms"):format(state.round, qmtest.ms() - state.savedAt))
     qmtest.flush()
@@ -35,8 +35,7 @@ local function reloadRound(r)
   end
 end
 
-local function seekRound(r)
-  local now = r:time()
+local function seekRound(now)
   if target and not seenAt and math.abs(now - target) < 50 then
     seenAt = frames
   elseif seenAt and frames == seenAt + 1 then
@@ -55,6 +54,7 @@ end
 
 function onFrame(r)
   frames = frames + 1
+  local now = r:time() -- before the show draws, which takes a while
   show(r)
-  if MODE == "seek" then seekRound(r) else reloadRound(r) end
+  if MODE == "seek" then seekRound(now) else reloadRound() end
 end

@@ -35,7 +35,7 @@ median() { # label
 for mode in reload seek; do
   run "$mode"
   median "$mode" < "$work/$mode.out"
-  grep -v "^CRITICAL: .*disk" "$work/$mode.err" || true
+  grep -v "^CRITICAL: " "$work/$mode.err" || true # SDL says it writes to a file
 done
 
 python3 - "$work" <<'PY'
