@@ -21,13 +21,14 @@ end
 
 local backdrop = image("backdrop")
 local moth = image("moth")
-local echo = SLB.copy(moth) -- a second moth, with an image of its own
+local echo = SLB.copy(moth) -- a second moth, sharing the first one's image
 local title = image("title")
 local ring = image("ring")
 local dot = image("dot")
 local spark = image("spark")
 local glows = { image("glow_amber"), image("glow_cyan"), image("glow_magenta") }
 local blocks = { image("block_low"), image("block_mid"), image("block_high") }
+local cap = SLB.copy(blocks[3]) -- the meter's peak caps, on the top block's image
 
 print("Quavermoth: " .. SLB.type(moth) .. "s loaded, dancing at 100 beats a minute")
 
@@ -167,10 +168,10 @@ local function drawMeter()
       blocks[kind]:setPosRotScaleAlpha(x, H - 12 - row * 18, 0, 1, 0.55 + 0.45 * row / rows)
       blocks[kind]:render()
     end
-    local cap = math.floor(peak[b] * rows + 0.5)
-    if cap > lit then
-      blocks[3]:setPosRotScaleAlpha(x, H - 12 - (cap - 1) * 18, 0, 1, 0.5)
-      blocks[3]:render()
+    local top = math.floor(peak[b] * rows + 0.5)
+    if top > lit then
+      cap:setPosRotScaleAlpha(x, H - 12 - (top - 1) * 18, 0, 1, 0.5)
+      cap:render()
     end
   end
 end

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "audio/bass.h"
-#include "audio/mp3_file.h"
 #include "audio/mp3_stream.h"
+#include "audio/song_decoder.h"
 #include "audio/spectrum.h"
 
 static const std::string MUSIC = std::string(QM_SOURCE_DIR) + "/demo/lowrider.mp3";
 
-/* The whole demo song decoded by libmpg123 as the stream thread does it;
-   "x_real_time" is seconds of music decoded a second. */
+/* The whole demo song decoded as the stream thread does it; "x_real_time"
+   is seconds of music decoded a second. */
 static void BM_DecodeSong(benchmark::State &state) {
   std::vector<int16_t> chunk(2 * 1152);
   double musicSeconds = 0;
   for (auto _ : state) {
-    Mp3File file;
+    SongDecoder file;
     if (!file.open(MUSIC.c_str())) {
       state.SkipWithError("cannot open the demo music");
       return;

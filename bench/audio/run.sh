@@ -9,6 +9,7 @@ build=${BUILD_DIR:-$here/../../build-test}
   exit 1
 }
 "$build/bench/audio/audio_bench" --benchmark_min_time=0.5
+"$build/bench/audio/audio_seek_bench" --benchmark_min_time=0.5
 for hz in 60 250 1000; do
   echo "--- clock, polled at $hz Hz"
   "$build/bench/audio/audio_clock" 30 $hz

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "common/globals.h"
 #include "scene/sprite.h"
@@ -148,6 +149,51 @@ static void BM_RenderCall(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RenderCall)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/* One sprite of a 64 x 64 image, centred, at a scale far beyond the window:
+   only what can be seen is drawn, so the frame should cost about what a
+   sprite that just covers the window (scale 30: 1920 x 1920) costs. Run it on
+   the software renderer (SDL_VIDEODRIVER=dummy), where the whole rectangle
+   would otherwise be scaled and turned in memory. */
+static const float LARGE_SCALES[] = {30, 10, 100, 1000, 1e9f};
+
+static void BM_LargeSprite(benchmark::State &state) {
+  if (!openTarget()) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  static std::string path;
+  if (path.empty()) { /* a 64 x 64 image of four colours, written once */
+    SDL_Surface *image =
+        SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++)
+        static_cast<uint32_t *>(image->pixels)[y * image->pitch / 4 + x] =
+            0xFF000000u | (x < 32 ? 0xFF0000u : 0x00FF00u) | (y < 32 ? 0x0000FFu : 0);
+    path = "/tmp/qm_bench_large_sprite.bmp";
+    SDL_SaveBMP(image, path.c_str());
+    SDL_FreeSurface(image);
+  }
+  Sprite sprite;
+  sprite.load(path);
+  if (!sprite.loaded) {
+    state.SkipWithError("the 64 x 64 image did not load");
+    return;
+  }
+  float scale = LARGE_SCALES[state.range(0)];
+  sprite.setPosRotScaleAlpha(960, 540, float(state.range(1)), scale, 1);
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdlRenderer);
+    sprite.render();
+    SDL_RenderPresent(sdlRenderer);
+  }
+  state.counters["scale"] = scale;
+}
+BENCHMARK(BM_LargeSprite)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 30}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv) {
   openTarget();

@@ -1,6 +1,12 @@
 #!/bin/sh
-# Frame rate of N rotated, faded sprites a frame: the player against LOVE 11,
-# on the same X display in the same run. Prints a table of median FPS.
+# Frame rate of N rotated, faded sprites a frame: the player against LOVE 11
+# and against a plain C SDL program (the floor), on the same X display in the
+# same run. Prints a table of median FPS and the ratios that matter:
+#   copies / LOVE one image   N sprites copied from one, against one Image
+#                             drawn N times (each side as its guide says)
+#   loads / LOVE N images     N sprites that each load the file, against N
+#                             newImage calls
+#   copies / floor            against C drawing one texture N times
 #
 #   bash bench/sprites/run.sh            (starts Xvfb :99 when DISPLAY is unset)
 #   SECONDS_PER_RUN=8 COUNTS="100 1000 10000" REPEATS=2 bash bench/sprites/run.sh
@@ -34,7 +40,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j2 --target quavermoth >/dev/null
+cmake --build "$build" -j2 --target quavermoth sprite_floor >/dev/null
 music="$root/demo/lowrider.mp3"
 [ -f "$music" ] || music="$root/tests/fixtures/short.mp3"
 
@@ -65,24 +71,39 @@ lovely() { # n mode
   love "$dir" 2>/dev/null | rates
 }
 
-printf '%-8s %-22s %-22s %-18s %-18s\n' N "quavermoth one sprite" "quavermoth N sprites" "LOVE one image" "LOVE N images"
-# Prints "player LOVE" medians for one N and mode.
-cell() { # n mode
+floor() { # n
+  "$build/bench/sprites/sprite_floor" "$1" "$seconds" "$root/demo/images/dot.png" 2>/dev/null | rates
+}
+
+# Medians of "player LOVE floor" for one N: the player in `mode`, LOVE in
+# `lovemode` ("-": not run), the floor when `withfloor` is "yes"; they
+# alternate run by run. A side not run gives "-".
+cell() { # n mode lovemode withfloor
   : >"$work/qm.fps"
   : >"$work/love.fps"
+  : >"$work/floor.fps"
   i=0
   while [ "$i" -lt "$repeats" ]; do
     player "$1" "$2" >>"$work/qm.fps"
-    lovely "$1" "$2" >>"$work/love.fps"
+    [ "$3" = "-" ] || lovely "$1" "$3" >>"$work/love.fps"
+    [ "$4" = "yes" ] && floor "$1" >>"$work/floor.fps"
     i=$((i + 1))
   done
-  echo "$(median_of <"$work/qm.fps") $(median_of <"$work/love.fps")"
+  echo "$(median_of <"$work/qm.fps") $(median_of <"$work/love.fps") $(median_of <"$work/floor.fps")"
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b; else print "-" }'; }
 
+printf '%-7s %-7s %-7s %-7s %-7s %-7s %-7s %-15s %-15s %-13s\n' N one loads copies \
+  "LOVE 1" "LOVE N" floor "copies/LOVE 1" "loads/LOVE N" "copies/floor"
 for n in $counts; do
-  set -- $(cell "$n" one)
-  qm_one=$1 love_one=$2
-  set -- $(cell "$n" many)
-  printf '%-8s %-22s %-22s %-18s %-18s\n' "$n" "$qm_one" "$1" "$love_one" "$2"
+  set -- $(cell "$n" copies one yes)
+  copies=$1 love_one=$2 floor_fps=$3
+  set -- $(cell "$n" many many no)
+  loads=$1 love_many=$2
+  set -- $(cell "$n" one - no)
+  one=$1
+  printf '%-7s %-7s %-7s %-7s %-7s %-7s %-7s %-15s %-15s %-13s\n' "$n" "$one" "$loads" \
+    "$copies" "$love_one" "$love_many" "$floor_fps" "$(ratio "$copies" "$love_one")" \
+    "$(ratio "$loads" "$love_many")" "$(ratio "$copies" "$floor_fps")"
 done
 echo "(median frames per second over $repeats run(s) of ${seconds}s each, 1920x1080 window, display $DISPLAY)"

@@ -1,17 +1,23 @@
 -- Sprite throughput show for the player. run.sh puts three lines in front:
---   N = <sprites drawn per frame>, MODE = "one" | "many", SECONDS = <run length>
--- "one" draws one Sprite N times; "many" draws N Sprites, each with its own
--- image. Every draw is rotated and faded. The frame rate is the player's own
--- "FPS:" lines.
+--   N = <sprites drawn per frame>, MODE = "one" | "many" | "copies",
+--   SECONDS = <run length>
+-- "one" draws one Sprite N times; "many" draws N Sprites, each loading the
+-- image; "copies" draws N Sprites copied from one loaded Sprite (the guide's
+-- way to have many sprites of one image). Every draw is rotated and faded.
+-- The frame rate is the player's own "FPS:" lines.
 
 renderer = SLB.demo.Renderer()
 
-local count = MODE == "many" and N or 1
+local count = MODE == "one" and 1 or N
 local sprites = {}
 for i = 1, count do
-  local s = SLB.demo.Sprite()
-  s:load("sprite.png")
-  sprites[i] = s
+  if MODE == "copies" and i > 1 then
+    sprites[i] = SLB.copy(sprites[1])
+  else
+    local s = SLB.demo.Sprite()
+    s:load("sprite.png")
+    sprites[i] = s
+  end
 end
 
 local start = os.time()

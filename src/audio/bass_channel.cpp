@@ -8,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "audio/bass_state.h"
 
@@ -36,12 +37,14 @@ static bool playedToTheEnd(const PlaySnapshot &snapshot, uint64_t heard) {
   return snapshot.ended && heard >= snapshot.delivered;
 }
 
-/* Stops the device's callbacks; the position stays where it is heard now. */
+/* Stops the device's callbacks; the position stays where it is heard now
+   (or, already held, where it was held, and since when). */
 static void holdDevice() {
   audio->device.setPaused(true);
-  if (audio->state == PlayState::PLAYING)
+  if (audio->state == PlayState::PLAYING) {
     audio->heldFrames = heardFrames(audio->feed.snapshot());
-  audio->heldSince = now();
+    audio->heldSince = now();
+  }
 }
 
 /* Starts them again: the time spent held is taken out of the estimate, so it
@@ -72,7 +75,10 @@ static void startCountingAt(uint64_t first, bool placed) {
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   if (!isPlayStream(handle))
     return false;
-  if (!restart) {
+  /* A new stream's ring already begins at the start: nothing to rewind. */
+  bool untouched = audio->state == PlayState::STOPPED && !audio->placed &&
+                   audio->feed.snapshot().delivered == 0;
+  if (!restart || untouched) {
     if (audio->state == PlayState::PLAYING)
       return true;
     if (audio->state == PlayState::STOPPED)
@@ -138,7 +144,7 @@ static BOOL seekPlayStream(uint64_t frame) {
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
   if (mode != BASS_POS_BYTE)
     return false;
-  uint64_t frame = pos / 4; /* 16-bit stereo */
+  uint64_t frame = pos / FRAME_BYTES;
   if (isDecodeStream(handle)) {
     try {
       return audio->decoding->seek(frame);
@@ -153,10 +159,10 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
   if (mode != BASS_POS_BYTE)
     return 0;
   if (isDecodeStream(handle))
-    return audio->decoding->position() * 4;
+    return audio->decoding->position() * FRAME_BYTES;
   if (!isPlayStream(handle))
     return 0;
-  return heardFrames(audio->feed.snapshot()) * 4;
+  return heardFrames(audio->feed.snapshot()) * FRAME_BYTES;
 }
 
 QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
@@ -165,7 +171,7 @@ QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
     frames = audio->decoding->length();
   else if (mode == BASS_POS_BYTE && isPlayStream(handle))
     frames = audio->stream->length();
-  return frames >= 0 ? static_cast<QWORD>(frames) * 4 : static_cast<QWORD>(-1);
+  return frames >= 0 ? static_cast<QWORD>(frames) * FRAME_BYTES : static_cast<QWORD>(-1);
 }
 
 DWORD BASS_ChannelIsActive(DWORD handle) {
@@ -230,16 +236,16 @@ static DWORD readDecoded(void *buffer, DWORD length) {
   if (stream.atEnd())
     return FAILED;
   unsigned char *to = static_cast<unsigned char *>(buffer);
-  size_t wanted = length / 4, done = 0;
-  int16_t chunk[COPY_FRAMES * 2];
+  size_t wanted = length / FRAME_BYTES, done = 0;
+  int16_t chunk[COPY_FRAMES * AUDIO_CHANNELS];
   while (done < wanted) {
     size_t n = stream.read(chunk, std::min(COPY_FRAMES, wanted - done));
     if (n == 0)
       break;
-    std::memcpy(to + done * 4, chunk, n * 4);
+    std::memcpy(to + done * FRAME_BYTES, chunk, n * FRAME_BYTES);
     done += n;
   }
-  return static_cast<DWORD>(done * 4);
+  return static_cast<DWORD>(done * FRAME_BYTES);
 }
 
 DWORD BASS_ChannelGetData(DWORD handle, void *buffer, DWORD length) {

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/audio_format.h"
+
 size_t DecodeStream::read(int16_t *out, size_t maxFrames) {
-  size_t fromPending = std::min(maxFrames, pending_.size() / 2);
-  std::memcpy(out, pending_.data(), fromPending * 4);
-  pending_.erase(pending_.begin(), pending_.begin() + fromPending * 2);
+  size_t fromPending = std::min(maxFrames, pending_.size() / AUDIO_CHANNELS);
+  if (fromPending > 0) { /* an empty vector's data may be null */
+    std::memcpy(out, pending_.data(), fromPending * FRAME_BYTES);
+    pending_.erase(pending_.begin(), pending_.begin() + fromPending * AUDIO_CHANNELS);
+  }
   size_t done = fromPending;
   /* The rest straight from the decoder, kept for the spectrum on the way. */
   while (done < maxFrames) {
     uint64_t first = decoder_.position();
-    size_t n = decoder_.read(out + done * 2, maxFrames - done);
+    size_t n = decoder_.read(out + done * AUDIO_CHANNELS, maxFrames - done);
     if (n == 0)
       break;
-    history_.write(first, out + done * 2, n);
+    history_.write(first, out + done * AUDIO_CHANNELS, n);
     done += n;
   }
   position_ += done;
@@ -26,8 +30,9 @@ bool DecodeStream::seek(uint64_t frame) {
   if (!decoder_.seek(frame - lead))
     return false;
   validFrom_ = decoder_.position();
-  int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   pending_.clear();
   position_ = decoder_.position();
@@ -40,15 +45,15 @@ bool DecodeStream::atEnd() {
 }
 
 void DecodeStream::decodeAhead(size_t frames) {
-  while (pending_.size() / 2 < frames) {
-    size_t have = pending_.size() / 2;
-    pending_.resize((have + (frames - have)) * 2);
+  while (pending_.size() / AUDIO_CHANNELS < frames) {
+    size_t have = pending_.size() / AUDIO_CHANNELS;
+    pending_.resize(frames * AUDIO_CHANNELS);
     uint64_t first = decoder_.position();
-    size_t n = decoder_.read(pending_.data() + have * 2, frames - have);
-    pending_.resize((have + n) * 2);
+    size_t n = decoder_.read(pending_.data() + have * AUDIO_CHANNELS, frames - have);
+    pending_.resize((have + n) * AUDIO_CHANNELS);
     if (n == 0)
       return;
-    history_.write(first, pending_.data() + have * 2, n);
+    history_.write(first, pending_.data() + have * AUDIO_CHANNELS, n);
   }
 }
 

@@ -1,5 +1,4 @@
 #include "audio/history_ring.h"
-
 #include "audio/audio_format.h"
 
 /* Only frames this far behind the newest are read: the writer may be
@@ -12,6 +11,25 @@ void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
     uint32_t right = static_cast<uint16_t>(frames[AUDIO_CHANNELS * i + 1]);
     slots_[(first + i) & (CAPACITY - 1)].store(left | right << 16,
                                                std::memory_order_relaxed);
+  }
+}
+
+uint64_t HistoryRing::oldestReadable(uint64_t validFrom, uint64_t validTo) {
+  uint64_t safe = validTo > SAFE_FRAMES ? validTo - SAFE_FRAMES : 0;
+  return validFrom > safe ? validFrom : safe;
+}
+
+/* Back to signed through arithmetic, not a narrowing conversion. */
+static int16_t sampleOf(uint32_t half) {
+  int value = static_cast<int>(half);
+  return static_cast<int16_t>(value >= 32768 ? value - 65536 : value);
+}
+
+void HistoryRing::readFrames(uint64_t first, size_t n, int16_t *out) const {
+  for (size_t i = 0; i < n; i++) {
+    uint32_t slot = slots_[(first + i) & (CAPACITY - 1)].load(std::memory_order_relaxed);
+    out[AUDIO_CHANNELS * i] = sampleOf(slot & 0xffffu);
+    out[AUDIO_CHANNELS * i + 1] = sampleOf(slot >> 16);
   }
 }
 
@@ -28,8 +46,7 @@ static float monoOf(uint32_t slot) {
 
 void HistoryRing::readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t validTo,
                            float *out) const {
-  uint64_t safe = validTo > SAFE_FRAMES ? validTo - SAFE_FRAMES : 0;
-  int64_t oldest = static_cast<int64_t>(validFrom > safe ? validFrom : safe);
+  int64_t oldest = static_cast<int64_t>(oldestReadable(validFrom, validTo));
   int64_t newest = static_cast<int64_t>(validTo);
   for (size_t i = 0; i < n; i++) {
     int64_t frame = first + static_cast<int64_t>(i);

@@ -28,6 +28,12 @@ public:
   void readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t validTo,
                 float *out) const;
 
+  /* The oldest of those frames that may still be read. */
+  static uint64_t oldestReadable(uint64_t validFrom, uint64_t validTo);
+
+  /* The stereo frames back, first to first + n - 1, all readable. */
+  void readFrames(uint64_t first, size_t n, int16_t *out) const;
+
 private:
   std::vector<std::atomic<uint32_t>> slots_; /* left in the low half */
 };

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "audio/audio_format.h"
@@ -23,12 +24,17 @@ static mpg123_handle *newDecoder() {
   if (!mh)
     return nullptr;
   /* Quiet: the player's standard error carries only its own reports. */
-  long flags = MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET;
   bool ok =
-      mpg123_param(mh, MPG123_FLAGS, flags, 0) == MPG123_OK &&
-      mpg123_param(mh, MPG123_FORCE_RATE, AUDIO_RATE, 0) == MPG123_OK &&
-      mpg123_format_none(mh) == MPG123_OK &&
-      mpg123_format(mh, AUDIO_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
+      mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK &&
+      mpg123_format_none(mh) == MPG123_OK;
+  const long *rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (size_t i = 0; ok && i < count; i++)
+    ok = rates[i] == AUDIO_RATE ? mpg123_format(mh, rates[i], MPG123_STEREO,
+                                                MPG123_ENC_SIGNED_16) == MPG123_OK
+                                : mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO,
+                                                MPG123_ENC_FLOAT_32) == MPG123_OK;
   if (!ok) {
     mpg123_delete(mh);
     return nullptr;
@@ -36,53 +42,82 @@ static mpg123_handle *newDecoder() {
   return mh;
 }
 
-bool Mp3File::open(const char *path) {
-  if (handle_ || !path)
-    return false;
-  mpg123_handle *mh = newDecoder();
-  if (!mh)
-    return false;
-  if (mpg123_open(mh, path) != MPG123_OK) {
-    mpg123_delete(mh);
-    return false;
-  }
-  /* Reads up to the first frame: an empty or frameless file fails here. */
+ssize_t Mp3File::readSome(void *reader, void *buffer, size_t bytes) {
+  Reader *r = static_cast<Reader *>(reader);
+  ssize_t n = r->file->readAt(buffer, bytes, r->offset);
+  if (n > 0)
+    r->offset += n;
+  return n;
+}
+
+off_t Mp3File::seekTo(void *reader, off_t offset, int whence) {
+  Reader *r = static_cast<Reader *>(reader);
+  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r->offset : r->file->size();
+  /* No overflow: file offsets are far from the type's ends. */
+  if (base < 0 || (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) ||
+      offset < -base || offset > INT64_MAX / 2)
+    return -1;
+  r->offset = base + offset;
+  return r->offset;
+}
+
+static bool formatOf(mpg123_handle *mh, Mp3Format *format) {
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK ||
-      rate != AUDIO_RATE || channels != AUDIO_CHANNELS ||
-      encoding != MPG123_ENC_SIGNED_16) {
-    mpg123_close(mh);
-    mpg123_delete(mh);
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK)
+    return false;
+  format->rate = rate;
+  format->channels = channels;
+  format->floats = encoding == MPG123_ENC_FLOAT_32;
+  if (rate == AUDIO_RATE)
+    return channels == AUDIO_CHANNELS && encoding == MPG123_ENC_SIGNED_16;
+  return (channels == 1 || channels == 2) && format->floats;
+}
+
+bool Mp3File::open(std::shared_ptr<const SongFile> file) {
+  if (handle_ || !file)
+    return false;
+  reader_.file = std::move(file);
+  reader_.offset = 0;
+  mpg123_handle *mh = newDecoder();
+  /* Reads up to the first frame: an empty or frameless file fails here. */
+  if (!mh || mpg123_replace_reader_handle(mh, &readSome, &seekTo, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh, &reader_) != MPG123_OK || !formatOf(mh, &format_)) {
+    if (mh) {
+      mpg123_close(mh);
+      mpg123_delete(mh);
+    }
+    reader_.file.reset();
     return false;
   }
   handle_ = mh;
   return true;
 }
 
-size_t Mp3File::read(int16_t *out, size_t maxFrames) {
+size_t Mp3File::read(void *out, size_t maxFrames) {
   if (!handle_ || ended_)
     return 0;
+  const size_t frameBytes = format_.frameBytes();
   int failures = 0;
   while (failures < MAX_FAILURES_IN_A_ROW) {
     size_t bytes = 0;
-    int result = mpg123_read(handle_, out, maxFrames * FRAME_BYTES, &bytes);
-    if (bytes >= FRAME_BYTES)
-      return bytes / FRAME_BYTES;
+    int result = mpg123_read(handle_, out, maxFrames * frameBytes, &bytes);
+    if (bytes >= frameBytes)
+      return bytes / frameBytes;
     if (result == MPG123_DONE)
       break;
-    /* MPG123_NEW_FORMAT and errors alike bring nothing this time round. */
+    if (result == MPG123_NEW_FORMAT) {
+      Mp3Format now;
+      if (!formatOf(handle_, &now) || now.rate != format_.rate ||
+          now.channels != format_.channels)
+        break; /* the resampler is set up for the first format only */
+    }
+    /* Errors (and a repeated announcement of the same format) bring nothing
+       this time round. */
     failures++;
   }
   ended_ = true;
   return 0;
-}
-
-bool Mp3File::rewind() {
-  if (!handle_ || mpg123_seek(handle_, 0, SEEK_SET) < 0)
-    return false;
-  ended_ = false;
-  return true;
 }
 
 int64_t Mp3File::scanFrames() {

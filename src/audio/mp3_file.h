@@ -1,13 +1,27 @@
-/* One MP3 file opened with libmpg123, decoding to 44 100 Hz 16-bit stereo
-   whatever the file's own rate and channel count, so that every file counts
-   176.4 bytes a millisecond. */
+/* One MP3 file opened with libmpg123, decoded at its own rate: 44.1 kHz
+   files straight to 16-bit stereo (the clock's own format, left as the
+   decoder makes it), others to floats in their own channel count for the
+   resampler. Several may read one SongFile, each at its own place. */
 #ifndef QM_AUDIO_MP3_FILE_H
 #define QM_AUDIO_MP3_FILE_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "audio/song_file.h"
 
 struct mpg123_handle_struct;
+
+struct Mp3Format {
+  long rate = 0;
+  int channels = 0;    /* 1 or 2 */
+  bool floats = false; /* float samples; else 16-bit (44.1 kHz stereo only) */
+
+  size_t frameBytes() const { return static_cast<size_t>(channels) * (floats ? 4 : 2); }
+};
 
 class Mp3File {
 public:
@@ -16,23 +30,32 @@ public:
   Mp3File(const Mp3File &) = delete;
   Mp3File &operator=(const Mp3File &) = delete;
 
-  /* False when the file is missing, empty or holds no MP3 frame. */
-  bool open(const char *path);
+  /* False when the file is empty or holds no MP3 frame. */
+  bool open(std::shared_ptr<const SongFile> file);
+  const Mp3Format &format() const { return format_; }
 
-  /* Decodes up to maxFrames frames into out. Returns the frames written; 0
-     means the end (or a file that stopped decoding for good). */
-  size_t read(int16_t *out, size_t maxFrames);
+  /* Decodes up to maxFrames frames of format() into out. Returns the frames
+     written; 0 means the end (or a file that stopped decoding for good, or
+     changed its rate or channel count, which ends it there). */
+  size_t read(void *out, size_t maxFrames);
 
-  /* Back to the first frame; false if the file cannot seek. */
-  bool rewind();
-
-  /* Frames the whole file decodes to, from a scan of its frame headers and
-     its gapless information (made once the file is open, before reading);
-     -1 if it cannot be told. */
+  /* Frames the whole file decodes to at its own rate, from a scan of its
+     frame headers and its gapless information (made once the file is open,
+     before reading); -1 if it cannot be told. */
   int64_t scanFrames();
 
 private:
+  /* What libmpg123 reads through: the file and this decoder's place in it. */
+  struct Reader {
+    std::shared_ptr<const SongFile> file;
+    off_t offset = 0;
+  };
+  static ssize_t readSome(void *reader, void *buffer, size_t bytes);
+  static off_t seekTo(void *reader, off_t offset, int whence);
+
   mpg123_handle_struct *handle_ = nullptr;
+  Reader reader_;
+  Mp3Format format_;
   bool ended_ = false;
 };
 

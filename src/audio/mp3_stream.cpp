@@ -14,7 +14,7 @@ static const std::chrono::milliseconds FULL_RING_NAP(5);
 bool Mp3Stream::open(const char *path) {
   if (!decoder_.open(path))
     return false;
-  path_ = path;
+  file_ = decoder_.file();
   start();
   return true;
 }
@@ -22,6 +22,17 @@ bool Mp3Stream::open(const char *path) {
 int64_t Mp3Stream::seek(uint64_t frame) {
   stop();
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
+  /* The spectrum's window around the target must be kept too. */
+  uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
+  if (frame - lead >= HistoryRing::oldestReadable(validFrom_, decoded) &&
+      frame <= decoded && (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
+    replayFrom_ = frame;
+    replayTo_ = decoded;
+    ring_.clear();
+    start();
+    return static_cast<int64_t>(frame);
+  }
+  replayFrom_ = replayTo_ = 0;
   if (!decoder_.seek(frame - lead)) {
     start(); /* on from where it was */
     return -1;
@@ -30,8 +41,9 @@ int64_t Mp3Stream::seek(uint64_t frame) {
      just after it for the ring as well, so that the spectrum shows the new
      place before the thread has made a frame. */
   validFrom_ = decoder_.position();
-  int16_t chunk[LEAD_FRAMES * 2];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(frame - decoder_.position()));
+  int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
+  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
+                                      LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   uint64_t reached = decoder_.position();
   n = decoder_.read(chunk, LEAD_FRAMES);
@@ -59,7 +71,13 @@ void Mp3Stream::decodeLoop() {
   int16_t chunk[CHUNK_FRAMES * AUDIO_CHANNELS];
   size_t have = 0, sent = 0; /* frames in chunk, and of those already pushed */
   while (!stopping_.load(std::memory_order_relaxed)) {
-    if (sent == have) {
+    if (sent == have && replayFrom_ < replayTo_) {
+      have =
+          static_cast<size_t>(std::min<uint64_t>(CHUNK_FRAMES, replayTo_ - replayFrom_));
+      history_.readFrames(replayFrom_, have, chunk);
+      replayFrom_ += have;
+      sent = 0;
+    } else if (sent == have) {
       uint64_t first = decoder_.position();
       have = decoder_.read(chunk, CHUNK_FRAMES);
       sent = 0;
@@ -85,6 +103,6 @@ int64_t Mp3Stream::length() {
   if (decodedAll())
     return static_cast<int64_t>(decodedTo_.load(std::memory_order_acquire));
   if (scanned_ == -2)
-    scanned_ = SongDecoder::scanLength(path_.c_str());
+    scanned_ = SongDecoder::scanLength(file_);
   return scanned_;
 }

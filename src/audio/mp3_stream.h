@@ -5,7 +5,7 @@
 #define QM_AUDIO_MP3_STREAM_H
 
 #include <atomic>
-#include <string>
+#include <memory>
 #include <thread>
 
 #include "audio/audio_format.h"
@@ -29,7 +29,9 @@ public:
   /* Stops the decoder, moves to `frame` (or the end, if the song is
      shorter) and starts again with an empty ring, whose first frame is then
      the song frame returned; -1 (and the place unchanged) if the file can no
-     longer be read. The consumer must not be reading meanwhile. */
+     longer be read. A place still among the frames kept (a few seconds back)
+     is played again from them, with no decoding at all. The consumer must
+     not be reading meanwhile. */
   int64_t seek(uint64_t frame);
   bool restart() { return seek(0) == 0; }
   /* Stops and joins the decoder thread; harmless twice. */
@@ -55,8 +57,10 @@ private:
   HistoryRing history_;
   uint64_t validFrom_ = 0;             /* first frame kept since the last seek */
   std::atomic<uint64_t> decodedTo_{0}; /* frames before this one are kept */
-  int64_t scanned_ = -2;               /* the main thread's scan; -2: none yet */
-  std::string path_;
+  /* Kept frames the thread puts in the ring again before decoding on. */
+  uint64_t replayFrom_ = 0, replayTo_ = 0;
+  int64_t scanned_ = -2;                 /* the main thread's scan; -2: none yet */
+  std::shared_ptr<const SongFile> file_; /* for the main thread's scan */
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> decodedAll_{false};

@@ -1,24 +1,29 @@
 /* The song as the clock counts it: 44 100 Hz 16-bit stereo frames, read in
-   order from any frame. A seek gives exactly the frames that decoding from
-   the start gives, because it decodes on from where it is, or from the start
-   again when the target lies behind: the decoder's own seek lands a sample
-   or two off on some files. One thread at a time. */
+   order from any frame. A 44.1 kHz file gives the decoder's own samples;
+   any other rate is resampled, and mono is played on both sides. A seek
+   gives exactly the frames that decoding from the start gives, because it
+   decodes on from where it is, or from the start again when the target lies
+   behind: the decoder's own seek lands a sample or two off on some files,
+   and the resampler's filters remember all they were given. The file is
+   the one opened, whatever its name comes to mean. One thread at a time. */
 #ifndef QM_AUDIO_SONG_DECODER_H
 #define QM_AUDIO_SONG_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <vector>
 
 #include "audio/mp3_file.h"
+#include "audio/resampler.h"
 
 class SongDecoder {
 public:
-  /* False when the file is missing, empty or holds no MP3 frame. */
+  /* False when the file is missing, not a regular file, empty or holds no
+     MP3 frame. */
   bool open(const char *path);
 
-  /* Up to maxFrames frames from position() on; 0 at the end. */
+  /* maxFrames frames from position() on, fewer only at the end. */
   size_t read(int16_t *out, size_t maxFrames);
 
   /* To `frame`, or to the end if the song is shorter. False (and nothing
@@ -27,6 +32,7 @@ public:
 
   uint64_t position() const { return position_; }
   bool ended() const { return ended_; }
+  long fileRate() const { return decoder_ ? decoder_->format().rate : 0; }
 
   /* Frames in the whole song, exact; -1 if the file cannot be scanned. Known
      for certain once the end has been read; until then the file is scanned
@@ -34,11 +40,23 @@ public:
   int64_t length();
 
   /* The same, from a scan alone. */
-  static int64_t scanLength(const char *path);
+  static int64_t scanLength(const std::shared_ptr<const SongFile> &file);
+  const std::shared_ptr<const SongFile> &file() const { return file_; }
 
 private:
-  std::string path_;
-  std::unique_ptr<Mp3File> file_;
+  /* A fresh decoder (and resampler) for file_, in place of the current one. */
+  bool start();
+  size_t readResampled(int16_t *out, size_t maxFrames);
+  /* resampled_'s n frames to 16-bit stereo in ready_. */
+  void convert(size_t n);
+
+  std::shared_ptr<const SongFile> file_;
+  std::unique_ptr<Mp3File> decoder_;
+  std::unique_ptr<Resampler> resampler_; /* none for a 44.1 kHz file */
+  /* Fixed at open, so decoding allocates nothing. */
+  std::vector<float> native_, resampled_;
+  std::vector<int16_t> mono_, ready_;
+  size_t readyFrames_ = 0, readyAt_ = 0; /* ready_ holds, and of those given out */
   uint64_t position_ = 0;
   bool ended_ = false;
   int64_t scanned_ = -2; /* -2: not yet scanned */

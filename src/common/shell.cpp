@@ -22,7 +22,8 @@ bool openShell() {
     return false;
   }
   /* Unexamined on purpose: what was not made stays inert, the show goes on. */
-  sdlWindow = SDL_CreateWindow("Quavermoth", 0, 0, 1920, 1080, SDL_WINDOW_SHOWN);
+  sdlWindow =
+      SDL_CreateWindow("Quavermoth", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   return true;
 }

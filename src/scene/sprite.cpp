@@ -1,23 +1,29 @@
 #include "scene/sprite.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include <new>
 
 #include "common/globals.h"
+#include "scene/image_file.h"
 #include "scene/sprite_geometry.h"
 
 void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;
 
-/* Each release clears its field in the same step, so nothing is freed twice. */
+/* Lets go of the image held. The last holder releases it, each part once, and
+   every holder clears its fields in the same step, so nothing is freed twice
+   or used after its release. */
 static void releaseImage(Sprite &sprite) {
-  if (sprite.surface) {
-    SDL_FreeSurface(sprite.surface);
-    sprite.surface = nullptr;
+  if (sprite.holders && --*sprite.holders == 0) {
+    if (sprite.surface)
+      SDL_FreeSurface(sprite.surface);
+    if (sprite.texture)
+      SDL_DestroyTexture(sprite.texture);
+    delete sprite.holders;
   }
-  if (sprite.texture) {
-    SDL_DestroyTexture(sprite.texture);
-    sprite.texture = nullptr;
-  }
+  sprite.surface = nullptr;
+  sprite.texture = nullptr;
+  sprite.holders = nullptr;
 }
 
 /* From a held surface to the loaded state, or to surface only on failure. */
@@ -29,17 +35,25 @@ static void makeTexture(Sprite &sprite) {
   sprite.loaded = true;
 }
 
+/* The largest image a texture of the drawing target can hold: an image above
+   it could never be drawn, so it is refused before it is decoded. */
+static void textureLimits(int &width, int &height) {
+  SDL_RendererInfo info;
+  if (!sdlRenderer || SDL_GetRendererInfo(sdlRenderer, &info) != 0)
+    info.max_texture_width = info.max_texture_height = 0;
+  width =
+      info.max_texture_width > 0 ? info.max_texture_width : UNBOUNDED_TARGET_IMAGE_LIMIT;
+  height = info.max_texture_height > 0 ? info.max_texture_height
+                                       : UNBOUNDED_TARGET_IMAGE_LIMIT;
+}
+
 Sprite::Sprite(const Sprite &other)
-    : x(other.x), y(other.y), scale(other.scale), rotation(other.rotation),
-      width(other.width), height(other.height), alpha(other.alpha),
-      visible(other.visible), dstRect(other.dstRect) {
-  if (!other.surface)
-    return;
-  surface = SDL_DuplicateSurface(other.surface);
-  /* A surface-only source gives a surface-only copy; a failed duplication an
-     empty one. */
-  if (surface && other.loaded)
-    makeTexture(*this);
+    : loaded(other.loaded), x(other.x), y(other.y), scale(other.scale),
+      rotation(other.rotation), width(other.width), height(other.height),
+      alpha(other.alpha), visible(other.visible), dstRect(other.dstRect),
+      surface(other.surface), texture(other.texture), holders(other.holders) {
+  if (holders)
+    ++*holders;
 }
 
 Sprite::~Sprite() { releaseImage(*this); }
@@ -58,7 +72,16 @@ void Sprite::setPosRotScaleAlpha(float x, float y, float rotation, float scale,
 void Sprite::load(std::string path) {
   loaded = false;
   releaseImage(*this); /* the earlier image is gone, whatever follows */
-  surface = IMG_Load(path.c_str());
+  int maxWidth, maxHeight;
+  textureLimits(maxWidth, maxHeight);
+  surface = decodeImageFile(path.c_str(), maxWidth, maxHeight);
+  if (surface) {
+    holders = new (std::nothrow) long(1);
+    if (!holders) { /* no memory to share it: fails like a file that did not decode */
+      SDL_FreeSurface(surface);
+      surface = nullptr;
+    }
+  }
   if (surface) {
     width = static_cast<float>(surface->w);
     height = static_cast<float>(surface->h);
@@ -79,8 +102,11 @@ void Sprite::unload() {
 void Sprite::render() {
   if (!loaded || !visible)
     return;
-  dstRect = clampToDrawable(spriteDestRect(x, y, width, height, scale));
+  dstRect = spriteDestRect(x, y, width, height, scale);
+  SpriteDraw draw =
+      spriteClippedDraw(spriteDestBox(x, y, width, height, scale), surface->w, surface->h,
+                        spriteDrawAngle(rotation), WINDOW_WIDTH, WINDOW_HEIGHT);
   SDL_SetTextureAlphaMod(texture, spriteAlphaByte(alpha));
-  SDL_RenderCopyEx(sdlRenderer, texture, nullptr, &dstRect, spriteDrawAngle(rotation),
-                   nullptr, SDL_FLIP_NONE);
+  SDL_RenderCopyExF(sdlRenderer, texture, draw.wholeTexture ? nullptr : &draw.src,
+                    &draw.dst, draw.angle, nullptr, SDL_FLIP_NONE);
 }

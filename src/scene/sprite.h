@@ -11,7 +11,8 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 /* States: empty (nothing held), loaded (surface and texture), surface only
-   (decoded, but no texture could be made). */
+   (decoded, but no texture could be made). Copies share the image: surface
+   and texture are released once, by the last of their holders. */
 struct Sprite {
   bool loaded = false; /* texture holds the image of the last good load */
   float x = 0;         /* centre, in window pixels */
@@ -22,13 +23,13 @@ struct Sprite {
   float height = 0;
   float alpha = 1.0f; /* 1 opaque, 0 transparent; not clamped */
   bool visible = true;
-  SDL_Rect dstRect = {0, 0, 0, 0}; /* written by render just before its draw */
-  SDL_Surface *surface = nullptr;  /* owned; the decoded image */
-  SDL_Texture *texture = nullptr;  /* owned; belongs to sdlRenderer */
+  SDL_Rect dstRect = {0, 0, 0, 0}; /* the whole draw's, written by each render */
+  SDL_Surface *surface = nullptr;  /* the decoded image, shared by copies */
+  SDL_Texture *texture = nullptr;  /* of surface, on sdlRenderer; shared too */
+  long *holders = nullptr;         /* sprites sharing surface; null if none */
 
   Sprite() = default;
-  /* The copy gets an image of its own, duplicated from the source's decoded
-     image, so no surface or texture ever has two owners. */
+  /* The copy holds the source's image too; it allocates nothing. */
   Sprite(const Sprite &other);
   Sprite &operator=(const Sprite &other) = delete;
   ~Sprite();

@@ -1,8 +1,11 @@
 #include "studio/live_show.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/bass.h"
 #include "common/globals.h"
@@ -43,6 +46,18 @@ void LiveShow::warnEveryReload(const std::string &text) {
   warn(text);
 }
 
+/* The system's word for a file that cannot be read, else the image
+   library's. */
+static std::string whyNotLoaded(const std::string &path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+    return std::strerror(errno);
+  if (!S_ISREG(info.st_mode))
+    return "not a regular file";
+  const char *error = SDL_GetError();
+  return *error ? error : "it does not decode";
+}
+
 /* Called from inside a bound method: it must not throw. */
 void LiveShow::observeLoad(const std::string &path, bool loaded) {
   if (!observed || !observed->recording_)
@@ -55,7 +70,7 @@ void LiveShow::observeLoad(const std::string &path, bool loaded) {
     if (!known)
       r.images.push_back(path);
     if (!loaded && r.failedImages.insert(path).second)
-      observed->warn("image \"" + path + "\" did not load: " + SDL_GetError());
+      observed->warn("image \"" + path + "\" did not load: " + whyNotLoaded(path));
   } catch (...) {
   }
 }

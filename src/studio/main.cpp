@@ -174,7 +174,7 @@ int runStudio(const StudioArguments &args) {
   if (!openShell())
     return 1;
   /* The picture stays 1920 x 1080 whatever the window's size (F11). */
-  SDL_RenderSetLogicalSize(sdlRenderer, 1920, 1080);
+  SDL_RenderSetLogicalSize(sdlRenderer, WINDOW_WIDTH, WINDOW_HEIGHT);
   registerClasses();
   {
     Studio s;

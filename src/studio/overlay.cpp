@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include "common/globals.h"
+
 const char *const OVERLAY_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-/* The picture is always 1920 x 1080: the drawing target has that logical size. */
-static const int PICTURE_W = 1920, PICTURE_H = 1080;
+/* The picture is always the window's size: the drawing target has that
+   logical size, also in fullscreen. */
+static const int PICTURE_W = WINDOW_WIDTH, PICTURE_H = WINDOW_HEIGHT;
 static const int MARGIN = 12, PADDING = 8;
 
 Overlay::~Overlay() {

@@ -49,7 +49,8 @@ protected:
     BASS_Free(); /* closes the file */
     std::string bytes = readFile(dir.path("out.raw"));
     std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty())
+      std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
   }
 

@@ -1,6 +1,7 @@
 /* The audio calls end to end, on SDL's disk and dummy drivers and on the
    silent stand-in device (a driver name that does not exist). */
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,10 +103,18 @@ TEST_F(Bass, FilesThatCannotBePlayedGiveNoStream) {
   TempDir dir;
   writeFile(dir.path("empty.mp3"), "");
   writeFile(dir.path("text.mp3"), "This is not music.\n");
-  for (const char *name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
+  /* Not regular files: refused at once, the FIFO never waited on. */
+  ASSERT_EQ(mkfifo(dir.path("fifo.mp3").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.path("folder.mp3").c_str(), 0700), 0);
+  for (const char *name :
+       {"missing.mp3", "empty.mp3", "text.mp3", "fifo.mp3", "folder.mp3"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(BASS_StreamCreateFile(false, dir.path(name).c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(
+        BASS_StreamCreateFile(false, dir.path(name).c_str(), 0, 0, BASS_STREAM_DECODE),
+        0u);
   }
+  EXPECT_EQ(BASS_StreamCreateFile(false, "/dev/zero", 0, 0, 0), 0u);
   EXPECT_EQ(BASS_StreamCreateFile(false, nullptr, 0, 0, 0), 0u);
   EXPECT_EQ(BASS_StreamCreateFile(true, "x", 0, 1, 0), 0u); /* memory: not ours */
 }
@@ -174,11 +183,9 @@ TEST_F(Bass, FortyEightKilohertzMonoCountsRealTime) {
   ASSERT_TRUE(BASS_ChannelPlay(h, true));
   waitForTheEnd();
   std::this_thread::sleep_for(milliseconds(100));
-  /* The file holds 2 s: 352 800 bytes at 176.4 a millisecond, give or take
-     the resampler's last few frames. */
-  QWORD end = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
-  EXPECT_NEAR(static_cast<double>(end), 352800.0, 176.4);
-  EXPECT_EQ(end % 4, 0u);
+  /* The file holds 2 s: 352 800 bytes at 176.4 a millisecond, to the byte. */
+  EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 352800u);
+  EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), 352800u);
 }
 
 class BassClock : public Bass, public testing::WithParamInterface<const char *> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,7 +34,8 @@ protected:
     *result = BASS_ChannelGetData(h, buffer.data() + 1, bytes);
     size_t got = *result == FAILED ? 0 : *result;
     std::vector<int16_t> samples(got / 2);
-    std::memcpy(samples.data(), buffer.data() + 1, got);
+    if (got > 0)
+      std::memcpy(samples.data(), buffer.data() + 1, got);
     return samples;
   }
 
@@ -164,4 +166,29 @@ TEST_F(DecodeStream, LivesBesideThePlayedStreamAndRefusesWhatIsNotItsOwn) {
   ASSERT_NE(again, 0u);
   EXPECT_EQ(BASS_ChannelGetData(decoded, song.data(), 4), FAILED);
   EXPECT_EQ(BASS_ChannelIsActive(played), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(DecodeStream, ReadsTheFileItOpenedAfterItsNameIsReusedOrRemoved) {
+  ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+  std::vector<int16_t> song = referenceDecode(fixturePath("short.mp3"));
+  TempDir dir;
+  for (bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "replaced");
+    std::string path = dir.path("song.mp3");
+    writeFile(path, readFile(fixturePath("short.mp3")));
+    HSTREAM h = BASS_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(h, 0u);
+    DWORD result = 0;
+    read(h, 4 * 50000, &result);
+    /* A song exported again under the same name, or taken away. */
+    if (removed) {
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+    } else {
+      writeFile(dir.path("new.mp3"), readFile(fixturePath("sine.mp3")));
+      ASSERT_EQ(std::rename(dir.path("new.mp3").c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), song.size() * 2);
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, 4 * 1000, BASS_POS_BYTE)); /* from the start */
+    EXPECT_TRUE(read(h, 4 * 3000, &result) == slice(song, 1000, 3000));
+  }
 }

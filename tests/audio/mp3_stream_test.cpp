@@ -100,8 +100,9 @@ TEST(Mp3Stream, DecodesTheShortFixtureExactlyAsTheDecoderDoes) {
 TEST(Mp3Stream, ResamplesMono48kTo44kStereo) {
   Decoded d = decodeThroughStream(fixturePath("mono48k.mp3"));
   ASSERT_TRUE(d.opened);
-  /* 2 s of music count 2 s at 176.4 bytes a ms whatever the file's rate. */
-  EXPECT_NEAR(static_cast<double>(d.samples.size() * 2), 176.4 * 2000, 176.4);
+  /* 2 s of music count 2 s at 176.4 bytes a ms whatever the file's rate:
+     resampled, the end is exact too. */
+  EXPECT_EQ(d.samples.size() * 2, 352800u);
   size_t frames = d.samples.size() / 2;
   ASSERT_GT(frames, 44100u + Spectrum::SIZE);
   std::vector<float> mono(Spectrum::SIZE), out(Spectrum::BINS);
@@ -135,6 +136,50 @@ TEST(Mp3Stream, RestartDecodesFromTheBeginningAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stream.ring().pop(again.data(), 1000);
   EXPECT_TRUE(first == again);
+}
+
+/* Frames popped from the stream's ring, waiting (guarded) as it fills. */
+std::vector<int16_t> popFrames(Mp3Stream &stream, size_t frames) {
+  std::vector<int16_t> out(2 * frames);
+  size_t done = 0;
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (done < frames && std::chrono::steady_clock::now() < giveUp) {
+    bool all = stream.decodedAll();
+    size_t n = stream.ring().pop(out.data() + 2 * done, frames - done);
+    done += n;
+    if (n == 0 && all)
+      break;
+    if (n == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  out.resize(2 * done);
+  return out;
+}
+
+std::vector<int16_t> songFrames(const std::vector<int16_t> &song, size_t from, size_t n) {
+  return std::vector<int16_t>(song.begin() + 2 * from, song.begin() + 2 * (from + n));
+}
+
+/* Seeks back to frames still kept play them again, and then the frames
+   decoded after them, seamlessly; seeks further back and forward decode. */
+TEST(Mp3Stream, SeeksGiveTheSongsOwnFramesFromTheTarget) {
+  std::vector<int16_t> song = referenceDecode(fixturePath("short.mp3"));
+  Mp3Stream stream;
+  ASSERT_TRUE(stream.open(fixturePath("short.mp3").c_str()));
+  EXPECT_TRUE(popFrames(stream, 30000) == songFrames(song, 0, 30000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50)); /* the ring fills */
+  struct Case {
+    uint64_t target;
+    size_t frames; /* popped after the seek: crosses from kept frames to new ones */
+  } cases[] = {{10000, 100000}, {0, 1000},      {5, 120000},
+               {200000, 20500}, {150000, 1000}, {1000, 2000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_EQ(stream.seek(c.target), static_cast<int64_t>(c.target));
+    EXPECT_TRUE(popFrames(stream, c.frames) == songFrames(song, c.target, c.frames));
+  }
+  EXPECT_EQ(stream.seek(999999), 220500); /* past the end: at the end */
+  EXPECT_TRUE(popFrames(stream, 10).empty());
 }
 
 TEST(Mp3Stream, BadInputNeitherCrashesNorHangs) {

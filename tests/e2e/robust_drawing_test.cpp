@@ -57,4 +57,45 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawCase{"FarAwayTurnedAndLarge", "2^53, 16, 16, 256, 0"}),
     [](const testing::TestParamInfo<DrawCase> &info) { return info.param.name; });
 
+/* A sprite far larger than the window costs what can be seen of it: even at
+   scale 1e9 the frame is drawn at once, and it shows the middle of the image
+   (left half red, right half green) covering the whole window. */
+class RobustHugeSprite : public testing::TestWithParam<DrawCase> {};
+
+TEST_P(RobustHugeSprite, CoversTheWindowWithItsMiddle) {
+  const DrawCase &c = GetParam();
+  e2e::Options options;
+  options.copies["image.png"] = "halves_64x32.png";
+  options.script = std::string(R"(
+    local qmtest = require "qmtest"
+    r = SLB.demo.Renderer()
+    local s = SLB.demo.Sprite()
+    s:load("image.png")
+    s:setPosRotScaleAlpha()") +
+                   c.arguments + R"()
+    function onFrame()
+      s:render()
+      print(qmtest.nonblack(), (qmtest.pixel(100, 540)), (select(2, qmtest.pixel(1800, 540))))
+      qmtest.quit()
+      onFrame = function() end
+    end
+    function onBeat() end
+    function onBeat16() end
+  )";
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            "GO!created renderer\n2073600\t255\t255\ndestroyed renderer\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, RobustHugeSprite,
+    testing::Values(DrawCase{"Scale100", "960, 540, 0, 100, 1"},
+                    DrawCase{"Scale500Turned1", "960, 540, 1, 500, 1"},
+                    DrawCase{"Scale1e9", "960, 540, 0, 1e9, 1"},
+                    DrawCase{"Scale1e9Turned3", "960, 540, 3, 1e9, 1"},
+                    DrawCase{"Scale1e30", "960, 540, 0, 1e30, 1"}),
+    [](const testing::TestParamInfo<DrawCase> &info) { return info.param.name; });
+
 } // namespace

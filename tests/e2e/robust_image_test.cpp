@@ -101,11 +101,63 @@ INSTANTIATE_TEST_SUITE_P(
                   "1", "1 pixels, 959 539 959 539"},
         ImageCase{"OnePixelBmp", true, [] { return robust::whiteRleBmp(1, 1); }, "1",
                   "1 pixels, 959 539 959 539"},
+        /* Headers that declare more than any texture can hold (16384 a side on
+           the software renderer) are refused before decoding: at once, and
+           without the gigabytes the decoder would set out to allocate. */
+        ImageCase{"PngDeclaring30000Square", true,
+                  [] { return robust::fixtureBytes("declares_30000x30000.png"); }, "1",
+                  "nothing drawn"},
+        ImageCase{"BmpDeclaring30000Square", true,
+                  [] {
+                    std::string bmp = robust::whiteRleBmp(30000, 1);
+                    std::string height;
+                    robust::putLE(height, 30000, 4);
+                    return bmp.replace(22, 4, height);
+                  },
+                  "1", "nothing drawn"},
+        ImageCase{"BmpWiderThanAnyTexture", true,
+                  [] { return robust::whiteRleBmp(16385, 8); }, "1", "nothing drawn"},
         /* Bigger than the window: it covers all of it. */
         ImageCase{"Huge", true, [] { return robust::whiteRleBmp(8192, 8192); }, "1",
                   "2073600 pixels, 0 0 1919 1079"},
         ImageCase{"HugeScaledDown", true, [] { return robust::whiteRleBmp(8192, 8192); },
                   "0.125", "1048576 pixels, 448 28 1471 1051"}),
     [](const testing::TestParamInfo<ImageCase> &info) { return info.param.name; });
+
+/* An image path that is not a regular file fails the load at once: nothing
+   opens a FIFO, which would wait for a writer for ever. */
+struct PathCase {
+  const char *name;
+  const char *make; /* shell command run in the show's folder first */
+};
+
+void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+
+class RobustImagePath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(RobustImagePath, FailsAtOnce) {
+  char script[4096];
+  std::snprintf(script, sizeof script, SCRIPT, "1");
+  e2e::Options options;
+  options.script = script;
+  options.copies["good.png"] = "white_8x8.png";
+  options.wrapper = {"/bin/sh", "-c", std::string(GetParam().make) + " && exec \"$0\""};
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            "GO!created renderer\nscript goes on\nnothing drawn\n"
+            "64 pixels, 956 536 963 543\ndestroyed renderer\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(run.timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRegularFiles, RobustImagePath,
+    testing::Values(PathCase{"Fifo", "mkfifo image"},
+                    PathCase{"LinkToFifo", "mkfifo pipe && ln -s pipe image"},
+                    PathCase{"Directory", "mkdir image"},
+                    PathCase{"Device", "ln -s /dev/zero image"},
+                    PathCase{"DanglingLink", "ln -s nowhere image"}),
+    [](const testing::TestParamInfo<PathCase> &info) { return info.param.name; });
 
 } // namespace

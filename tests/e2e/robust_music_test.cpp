@@ -172,4 +172,58 @@ INSTANTIATE_TEST_SUITE_P(
                                2010, 12}),
     [](const testing::TestParamInfo<PlayedCase> &info) { return info.param.name; });
 
+/* A lowrider.mp3 that is not a regular file after following links is no
+   music, found out at once: nothing opens a FIFO in a way that would wait for
+   a writer for ever, and nothing reads a device that never ends. */
+struct MusicPathCase {
+  const char *name;
+  const char *make; /* shell command run in the show's folder first */
+};
+
+void PrintTo(const MusicPathCase &c, std::ostream *os) { *os << c.name; }
+
+class RobustMusicPath : public testing::TestWithParam<MusicPathCase> {};
+
+TEST_P(RobustMusicPath, IsNoMusicAtOnce) {
+  e2e::Options options;
+  options.script = NO_MUSIC_SCRIPT;
+  options.music = "";
+  options.wrapper = {"/bin/sh", "-c", std::string(GetParam().make) + " && exec \"$0\""};
+  options.timeoutSeconds = 30;
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(
+      e2e::withoutFps(run.out),
+      "GO!created renderer\nclock at 0\nbeat calls 0\nloud bins 0\ndestroyed renderer\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRegularFiles, RobustMusicPath,
+    testing::Values(MusicPathCase{"Fifo", "mkfifo lowrider.mp3"},
+                    MusicPathCase{"LinkToFifo", "mkfifo pipe && ln -s pipe lowrider.mp3"},
+                    MusicPathCase{"Directory", "mkdir lowrider.mp3"},
+                    MusicPathCase{"Device", "ln -s /dev/zero lowrider.mp3"},
+                    MusicPathCase{"DanglingLink", "ln -s nowhere lowrider.mp3"}),
+    [](const testing::TestParamInfo<MusicPathCase> &info) { return info.param.name; });
+
+/* The control case: a link to a good file is followed and played. */
+TEST(RobustMusicLink, ALinkToAGoodFilePlays) {
+  char script[4096];
+  std::snprintf(script, sizeof script, PLAY_TO_END_SCRIPT, 1980, 2010, 32);
+  e2e::Options options;
+  options.script = script;
+  options.music = "";
+  options.copies["song.mp3"] = "sine.mp3";
+  options.wrapper = {"/bin/sh", "-c", "ln -s song.mp3 lowrider.mp3 && exec \"$0\""};
+  options.timeoutSeconds = 90;
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            "GO!created renderer\nmusic heard\nloudest bin 32\nclock stopped at the end\n"
+            "beats followed the clock\ndestroyed renderer\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
 } // namespace

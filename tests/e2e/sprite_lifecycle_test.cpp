@@ -69,8 +69,8 @@ TEST(SpriteLifecycle, UnloadTwiceAndLoadAgain) {
   EXPECT_EQ(e2e::withoutFps(run.out), shown("nothing\n46 46 53 53\n"));
 }
 
-/* A copy has an image of its own: it draws after its source is collected, and
-   each releases its own image once. */
+/* A copy shares its source's image: it draws after its source is collected,
+   and the image is released once, by the last holder. */
 TEST(SpriteLifecycle, CopyOutlivesItsSource) {
   e2e::Run run = e2e::runPlayer(withImages(R"(
     local s = sprite("w64x32.png")
@@ -88,6 +88,52 @@ TEST(SpriteLifecycle, CopyOutlivesItsSource) {
   EXPECT_EQ(e2e::withoutFps(run.out),
             shown("demo::Sprite\tfalse\ttrue\n36 18 163 81\nnothing\n92 42 107 57\n"));
 }
+
+/* unload or load on one holder leaves the other holders drawing the image. */
+TEST(SpriteLifecycle, LettingGoOnOneHolderLeavesTheOthersDrawing) {
+  e2e::Run run = e2e::runPlayer(withImages(R"(
+    local a = sprite("w8.png")
+    local b, c = SLB.copy(a), SLB.copy(a)
+    a:setPosRotScaleAlpha(50, 50, 0, 1, 1)
+    b:setPosRotScaleAlpha(150, 50, 0, 1, 1)
+    c:setPosRotScaleAlpha(250, 50, 0, 1, 1)
+    steps[1] = function() a:unload() a:render() b:render() c:render() print(box()) end
+    steps[2] = function() b:load("w1.png") b:render() c:render() print(box()) end
+    steps[3] = function() b = nil collectgarbage() c:render() print(box()) end
+  )"));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::withoutFps(run.out),
+            shown("146 46 253 53\n149 46 253 53\n246 46 253 53\n"));
+}
+
+/* Copies draw one texture; each draw keeps the opacity its sprite had when
+   it was queued, also where SDL batches draws (its GL renderer). */
+class SpriteCopiesOpacity : public testing::TestWithParam<const char *> {};
+
+TEST_P(SpriteCopiesOpacity, EachCopyKeepsItsOwnAlphaInOneFrame) {
+  e2e::Options options = withImages(R"(
+    local a = sprite("w8.png")
+    local b = SLB.copy(a)
+    steps[1] = function()
+      a:setPosRotScaleAlpha(50, 50, 0, 1, 0.25) a:render()
+      b:setPosRotScaleAlpha(150, 50, 0, 1, 1) b:render()
+      a:setPosRotScaleAlpha(250, 50, 0, 1, 0.5) a:render()
+      print(red(50, 50), red(150, 50), red(250, 50))
+    end
+  )");
+  options.env = {{"SDL_VIDEODRIVER", GetParam()}};
+  if (std::string(GetParam()) == "offscreen") /* Mesa's driver, unloaded at exit,
+                                                  leaves blocks no one can free */
+    options.env.push_back({"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"});
+  e2e::Run run = e2e::runPlayer(options);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::withoutFps(run.out), shown("63\t255\t127\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SpriteCopiesOpacity,
+                         testing::Values("dummy", "offscreen"));
 
 TEST(SpriteLifecycle, DrawingAtTheTopLevelIsWiped) {
   e2e::Run run = e2e::runPlayer(withImages(R"(

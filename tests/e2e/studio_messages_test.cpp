@@ -42,7 +42,7 @@ const SilentCase silentCases[] = {
          callbacks +
          "function onFrame() b:load('nope.png') require('qmtest').escape() end\n",
      "short.mp3",
-     "quavermoth-studio: image \"nope.png\" did not load: Couldn't open nope.png\n"
+     "quavermoth-studio: image \"nope.png\" did not load: No such file or directory\n"
      "quavermoth-studio: image \"not_an_image.png\" did not load: Unsupported image "
      "format\n"},
     {"MissingMusic", "r = SLB.demo.Renderer()\n" + callbacks + quitAtOnce, "",

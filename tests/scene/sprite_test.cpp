@@ -1,5 +1,5 @@
 /* Sprite on SDL's software renderer drawing into a plain surface: what it
-   holds in each state, what it draws, and how copies own their images. */
+   holds in each state, what it draws, and how copies share their images. */
 #include "scene/sprite.h"
 
 #include <SDL.h>
@@ -194,11 +194,13 @@ TEST_F(SpriteTest, CopyOutlivesItsSource) {
   source->setPosRotScaleAlpha(100, 50, 0, 2, 1);
   Sprite copy(*source);
   EXPECT_TRUE(copy.loaded);
-  EXPECT_NE(copy.surface, source->surface); /* an image of its own */
-  EXPECT_NE(copy.texture, source->texture);
+  EXPECT_EQ(copy.surface, source->surface); /* one image, two holders */
+  EXPECT_EQ(copy.texture, source->texture);
+  EXPECT_EQ(*copy.holders, 2);
   EXPECT_EQ(copy.width, 64.0f);
   EXPECT_EQ(copy.scale, 2.0f);
   source.reset();
+  EXPECT_EQ(*copy.holders, 1);
   copy.render();
   expectDrawn(36, 18, 163, 81);
 }
@@ -208,8 +210,67 @@ TEST_F(SpriteTest, SourceOutlivesItsCopy) {
   source.load(fixture("white_8x8.png"));
   source.setPosRotScaleAlpha(50, 50, 0, 1, 1);
   { Sprite copy(source); }
+  EXPECT_EQ(*source.holders, 1);
   source.render();
   expectDrawn(46, 46, 53, 53);
+}
+
+/* Letting go of the image on one holder, by unload or by a load (good or
+   failed), leaves every other holder drawing it. */
+TEST_F(SpriteTest, UnloadOrLoadOnOneHolderLeavesTheOthersDrawing) {
+  const char *const lettingGo[] = {"unload", "missing.png", "white_64x32.png"};
+  for (const char *how : lettingGo) {
+    SCOPED_TRACE(how);
+    Sprite first;
+    first.load(fixture("white_8x8.png"));
+    first.setPosRotScaleAlpha(50, 50, 0, 1, 1);
+    Sprite second(first), third(second);
+    EXPECT_EQ(*first.holders, 3);
+    if (std::string(how) == "unload")
+      second.unload();
+    else
+      second.load(fixture(how));
+    EXPECT_EQ(*first.holders, 2);
+    EXPECT_EQ(third.holders, first.holders);
+    EXPECT_NE(second.texture, first.texture);
+    clear();
+    first.render();
+    third.setPosRotScaleAlpha(150, 50, 0, 1, 1);
+    third.render();
+    EXPECT_EQ(drawn().count, 2 * 64);
+    EXPECT_EQ(pixel(50, 50), 0xFFFFFFu);
+    EXPECT_EQ(pixel(150, 50), 0xFFFFFFu);
+    first.unload();
+    EXPECT_EQ(*third.holders, 1);
+    clear();
+    third.render();
+    expectDrawn(146, 46, 153, 53);
+  }
+}
+
+/* The alpha modulation is set on the shared texture just before each copy,
+   and the renderer keeps each draw's own value. */
+TEST_F(SpriteTest, CopiesKeepTheirOwnOpacityWithinOneFrame) {
+  Sprite faint;
+  faint.load(fixture("white_8x8.png"));
+  Sprite strong(faint);
+  faint.setPosRotScaleAlpha(50, 50, 0, 1, 0.25f);
+  strong.setPosRotScaleAlpha(150, 50, 0, 1, 1);
+  faint.render();
+  strong.render();
+  SDL_RenderPresent(sdlRenderer);
+  EXPECT_EQ(pixel(50, 50), 0x3F3F3Fu); /* 63 */
+  EXPECT_EQ(pixel(150, 50), 0xFFFFFFu);
+}
+
+TEST_F(SpriteTest, TwoLoadsOfOneFileGiveTwoImages) {
+  Sprite a, b;
+  a.load(fixture("white_8x8.png"));
+  b.load(fixture("white_8x8.png"));
+  EXPECT_NE(a.surface, b.surface);
+  EXPECT_NE(a.texture, b.texture);
+  EXPECT_EQ(*a.holders, 1);
+  EXPECT_EQ(*b.holders, 1);
 }
 
 TEST_F(SpriteTest, CopyOfAnEmptySpriteIsEmpty) {
@@ -218,6 +279,7 @@ TEST_F(SpriteTest, CopyOfAnEmptySpriteIsEmpty) {
   source.setVisible(0);
   Sprite copy(source);
   expectEmpty(copy);
+  EXPECT_EQ(copy.holders, nullptr);
   EXPECT_EQ(copy.rotation, 3.0f);
   EXPECT_FALSE(copy.visible);
 }
@@ -234,11 +296,11 @@ TEST_F(SpriteTest, SurfaceOnlyStateKeepsTheImageUntilTheNextLoad) {
   EXPECT_EQ(s.width, 8.0f);
   s.unload(); /* not loaded: does nothing at all */
   EXPECT_NE(s.surface, nullptr);
-  Sprite copy(s);
+  Sprite copy(s); /* shares the surface, and so the state */
   EXPECT_FALSE(copy.loaded);
-  EXPECT_NE(copy.surface, nullptr);
-  EXPECT_NE(copy.surface, s.surface);
+  EXPECT_EQ(copy.surface, s.surface);
   EXPECT_EQ(copy.texture, nullptr);
+  EXPECT_EQ(*copy.holders, 2);
 
   sdlRenderer = saved;
   s.setPosRotScaleAlpha(50, 50, 0, 1, 1);
@@ -246,6 +308,8 @@ TEST_F(SpriteTest, SurfaceOnlyStateKeepsTheImageUntilTheNextLoad) {
   EXPECT_EQ(drawn().count, 0);
   s.load(fixture("white_8x8.png"));
   EXPECT_TRUE(s.loaded);
+  EXPECT_FALSE(copy.loaded);
+  EXPECT_NE(copy.surface, nullptr); /* still held by the copy */
   s.render();
   expectDrawn(46, 46, 53, 53);
 }
