@@ -10,7 +10,7 @@ local ROUNDS = 20
 BENCH_STATE = {round = 0, savedAt = 0}
 local state = BENCH_STATE
 local show = onFrame
-local frames, pressedAt, target, seenAt = 0, nil, nil, nil
+local frames, pressedAt, target, seenAt = 0, nil, nil, nil -- target: +1 or -1
 local seeks = 0
 
 local function save(round, savedAt)
@@ -35,8 +35,11 @@ local function reloadRound()
   end
 end
 
+local lastNow = 0
 local function seekRound(now)
-  if target and not seenAt and math.abs(now - target) < 50 then
+  local jumped = now - lastNow -- a bar is 2400 ms; a frame far less
+  lastNow = now
+  if target and not seenAt and target * jumped > 1200 then
     seenAt = frames
   elseif seenAt and frames == seenAt + 1 then
     print(("seek %d: %.1f ms"):format(seeks, qmtest.ms() - pressedAt))
@@ -45,10 +48,9 @@ local function seekRound(now)
     if seeks == ROUNDS then qmtest.escape() end
   elseif not target and frames % 20 == 0 and seeks < ROUNDS then
     seeks = seeks + 1
-    local right = seeks % 2 == 1
-    target = now + (right and 2400 or -2400)
+    target = seeks % 2 == 1 and 1 or -1 -- Right, then Left
     pressedAt = qmtest.ms()
-    qmtest.key(right and qmtest.keys.right or qmtest.keys.left)
+    qmtest.key(target > 0 and qmtest.keys.right or qmtest.keys.left)
   end
 end
 
