@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets of tests/fuzz with clang in a folder of their
 # own and runs each for FUZZ_SECONDS (default 120) on a corpus seeded from the
 # test fixtures. Not part of CI. Arguments name the targets to run (default:
-# all three). A crash leaves its input as <build>/crash-<target>-*; replay it
+# all four). A crash leaves its input as <build>/crash-<target>-*; replay it
 # with: <build>/<target> <file>. Inputs that found faults are kept in
-# tests/fuzz/regressions and seed the corpora.
+# tests/fuzz/regressions and seed the corpora, except those of faults still
+# open (named open-*), which would stop every run at its first input.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
@@ -15,7 +16,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
-cmake --build "$build" -j2 --target fuzz_mp3_stream fuzz_sprite_load fuzz_binding >/dev/null || exit 1
+cmake --build "$build" -j2 --target fuzz_decode_stream fuzz_mp3_stream fuzz_sprite_load \
+  fuzz_binding >/dev/null || exit 1
 
 # Corpora grow across runs; the fixtures seed them.
 corpus=$build/corpus
@@ -23,6 +25,7 @@ mkdir -p "$corpus/mp3" "$corpus/image" "$corpus/binding"
 cp "$root"/tests/fixtures/*.mp3 "$corpus/mp3/"
 cp "$root"/tests/fixtures/*.png "$root"/demo/images/dot.png "$root"/demo/images/spark.png "$corpus/image/"
 cp "$root"/tests/fuzz/regressions/binding-* "$corpus/binding/" 2>/dev/null
+cp "$root"/tests/fuzz/regressions/mp3-* "$corpus/mp3/" 2>/dev/null
 for n in 1 2 3 4 5 6 7 8; do
   [ -f "$corpus/binding/seed$n" ] || head -c $((n * 24)) /dev/urandom >"$corpus/binding/seed$n"
 done
@@ -40,17 +43,19 @@ fuzz() { # target, corpus, max input length
     -keep_seed=1 -print_final_stats=1 -artifact_prefix="$build/crash-$1-" "$corpus/$2" >"$log" 2>&1
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   if [ "$status" -eq 0 ]; then
-    echo "$1: ${runs:-?} executions, no crash"
+    echo "$1: ${runs:-?} executions (${rate:-?} a second), no crash"
   else
     failed=1
     echo "$1: FAILED after ${runs:-?} executions (status $status); see $log"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*check failed)' "$log" | head -5
   fi
 }
-targets=${*:-fuzz_mp3_stream fuzz_sprite_load fuzz_binding}
+targets=${*:-fuzz_decode_stream fuzz_mp3_stream fuzz_sprite_load fuzz_binding}
 for target in $targets; do
   case $target in
+  fuzz_decode_stream) fuzz fuzz_decode_stream mp3 65536 ;;
   fuzz_mp3_stream) fuzz fuzz_mp3_stream mp3 65536 ;;
   fuzz_sprite_load) fuzz fuzz_sprite_load image 65536 ;;
   fuzz_binding) fuzz fuzz_binding binding 4096 ;;

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="g++ make cmake pkg-config
-libsdl2-dev libsdl2-image-dev liblua5.2-dev libmpg123-dev libkissfft-dev
+libsdl2-dev libsdl2-image-dev libasound2-dev liblua5.2-dev libmpg123-dev libkissfft-dev
 libsdl2-ttf-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev mpg123 valgrind"
 

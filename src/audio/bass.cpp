@@ -35,7 +35,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, void *, const void *) {
       audio->device.open(&PlaybackFeed::fill, &audio->feed);
       audio->hasDevice = true;
     }
-    audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.bufferFrames()));
+    audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.latencyFrames(),
+                                           audio->device.bufferFrames()));
   } catch (const std::exception &) {
     BASS_Free();
     return false;

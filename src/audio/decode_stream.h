@@ -16,6 +16,7 @@ class DecodeStream {
 public:
   /* Frames around the place read for the spectrum: half its window. */
   static constexpr size_t LEAD_FRAMES = 256;
+  static constexpr size_t HISTORY_FRAMES = 8192;
 
   bool open(const char *path) { return decoder_.open(path); }
 
@@ -39,7 +40,10 @@ private:
   void decodeAhead(size_t frames);
 
   SongDecoder decoder_;
-  HistoryRing history_;
+  /* Read on the caller's thread, nothing far ahead: the spectrum's window and
+     the largest read need far less than a played stream's ring, whose
+     clearing would cost more than decoding a short song. */
+  HistoryRing history_{HISTORY_FRAMES};
   uint64_t validFrom_ = 0;       /* first frame kept since the last seek */
   uint64_t position_ = 0;        /* song frame of pending_'s first */
   std::vector<int16_t> pending_; /* decoded, not yet read: interleaved */

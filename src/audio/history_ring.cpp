@@ -1,21 +1,16 @@
 #include "audio/history_ring.h"
 #include "audio/audio_format.h"
 
-/* Only frames this far behind the newest are read: the writer may be
-   writing the slots of older ones for its next frames. */
-static const uint64_t SAFE_FRAMES = HistoryRing::CAPACITY * 3 / 4;
-
 void HistoryRing::write(uint64_t first, const int16_t *frames, size_t n) {
   for (size_t i = 0; i < n; i++) {
     uint32_t left = static_cast<uint16_t>(frames[AUDIO_CHANNELS * i]);
     uint32_t right = static_cast<uint16_t>(frames[AUDIO_CHANNELS * i + 1]);
-    slots_[(first + i) & (CAPACITY - 1)].store(left | right << 16,
-                                               std::memory_order_relaxed);
+    slots_[(first + i) & mask_].store(left | right << 16, std::memory_order_relaxed);
   }
 }
 
-uint64_t HistoryRing::oldestReadable(uint64_t validFrom, uint64_t validTo) {
-  uint64_t safe = validTo > SAFE_FRAMES ? validTo - SAFE_FRAMES : 0;
+uint64_t HistoryRing::oldestReadable(uint64_t validFrom, uint64_t validTo) const {
+  uint64_t safe = validTo > safeFrames_ ? validTo - safeFrames_ : 0;
   return validFrom > safe ? validFrom : safe;
 }
 
@@ -27,7 +22,7 @@ static int16_t sampleOf(uint32_t half) {
 
 void HistoryRing::readFrames(uint64_t first, size_t n, int16_t *out) const {
   for (size_t i = 0; i < n; i++) {
-    uint32_t slot = slots_[(first + i) & (CAPACITY - 1)].load(std::memory_order_relaxed);
+    uint32_t slot = slots_[(first + i) & mask_].load(std::memory_order_relaxed);
     out[AUDIO_CHANNELS * i] = sampleOf(slot & 0xffffu);
     out[AUDIO_CHANNELS * i + 1] = sampleOf(slot >> 16);
   }
@@ -54,7 +49,7 @@ void HistoryRing::readMono(int64_t first, size_t n, uint64_t validFrom, uint64_t
       out[i] = 0.0f;
       continue;
     }
-    uint64_t slot = static_cast<uint64_t>(frame) & (CAPACITY - 1);
+    uint64_t slot = static_cast<uint64_t>(frame) & mask_;
     out[i] = monoOf(slots_[slot].load(std::memory_order_relaxed));
   }
 }

@@ -15,7 +15,9 @@ public:
      device's buffer and the spectrum's window, with as much again to spare. */
   static const size_t CAPACITY = 131072;
 
-  HistoryRing() : slots_(CAPACITY) {}
+  /* capacity: a power of two; smaller where nothing decodes far ahead. */
+  explicit HistoryRing(size_t capacity = CAPACITY)
+      : mask_(capacity - 1), safeFrames_(capacity * 3 / 4), slots_(capacity) {}
 
   /* Writer side: n stereo frames, song frames first to first + n - 1. */
   void write(uint64_t first, const int16_t *frames, size_t n);
@@ -29,12 +31,16 @@ public:
                 float *out) const;
 
   /* The oldest of those frames that may still be read. */
-  static uint64_t oldestReadable(uint64_t validFrom, uint64_t validTo);
+  uint64_t oldestReadable(uint64_t validFrom, uint64_t validTo) const;
 
   /* The stereo frames back, first to first + n - 1, all readable. */
   void readFrames(uint64_t first, size_t n, int16_t *out) const;
 
 private:
+  size_t mask_;
+  /* Only frames this far behind the newest are read: the writer may be
+     writing the slots of older ones for its next frames. */
+  uint64_t safeFrames_;
   std::vector<std::atomic<uint32_t>> slots_; /* left in the low half */
 };
 

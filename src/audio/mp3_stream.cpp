@@ -24,7 +24,7 @@ int64_t Mp3Stream::seek(uint64_t frame) {
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
   /* The spectrum's window around the target must be kept too. */
   uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
-  if (frame - lead >= HistoryRing::oldestReadable(validFrom_, decoded) &&
+  if (frame - lead >= history_.oldestReadable(validFrom_, decoded) &&
       frame <= decoded && (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
     replayFrom_ = frame;
     replayTo_ = decoded;

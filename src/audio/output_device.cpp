@@ -1,6 +1,19 @@
 #include "audio/output_device.h"
 
+#include <cstring>
+
+#include "audio/alsa_quiet.h"
 #include "audio/audio_format.h"
+
+int driverLatencyFrames(const char *driver, int bufferFrames) {
+  /* PulseAudio splits the buffer SDL asks for into three quarters in the
+     stream and a quarter the sink renders ahead, and SDL hands over the next
+     buffer while those are queued: recorded from a null sink's monitor, the
+     listener is 25/16 of a buffer behind the newest frame, not one. */
+  if (driver && std::strcmp(driver, "pulseaudio") == 0)
+    return bufferFrames * 25 / 16;
+  return bufferFrames;
+}
 
 void SDLCALL OutputDevice::sdlCallback(void *self, Uint8 *stream, int len) {
   OutputDevice *device = static_cast<OutputDevice *>(self);
@@ -12,7 +25,10 @@ void OutputDevice::open(FillBuffer fill, void *user) {
   close();
   fill_ = fill;
   user_ = user;
+  alsaQuietBegin();
   sdlAudioUp_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!sdlAudioUp_)
+    alsaQuietEnd();
   if (sdlAudioUp_) {
     SDL_AudioSpec want, have;
     SDL_zero(want);
@@ -26,10 +42,12 @@ void OutputDevice::open(FillBuffer fill, void *user) {
     sdlDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (sdlDevice_ != 0) {
       bufferFrames_ = have.samples;
+      latencyFrames_ = driverLatencyFrames(SDL_GetCurrentAudioDriver(), bufferFrames_);
       return;
     }
   }
   bufferFrames_ = BUFFER_FRAMES;
+  latencyFrames_ = driverLatencyFrames(nullptr, bufferFrames_);
   standIn_.reset(new StandInDevice(fill, user, bufferFrames_));
 }
 
@@ -49,5 +67,6 @@ void OutputDevice::close() {
   if (sdlAudioUp_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlAudioUp_ = false;
+    alsaQuietEnd();
   }
 }

@@ -27,6 +27,8 @@ public:
   void close();
 
   int bufferFrames() const { return bufferFrames_; }
+  /* How far the listener is behind the newest frame at its callback. */
+  int latencyFrames() const { return latencyFrames_; }
   bool isStandIn() const { return standIn_ != nullptr; }
 
 private:
@@ -38,6 +40,11 @@ private:
   SDL_AudioDeviceID sdlDevice_ = 0;
   std::unique_ptr<StandInDevice> standIn_;
   int bufferFrames_ = BUFFER_FRAMES;
+  int latencyFrames_ = BUFFER_FRAMES;
 };
+
+/* The latency of SDL's driver `driver` (nullptr: the stand-in) with buffers
+   of bufferFrames frames. */
+int driverLatencyFrames(const char *driver, int bufferFrames);
 
 #endif

@@ -15,10 +15,10 @@ static double usableFrequency(uint64_t ticksPerSecond) {
   return ticksPerSecond > 0 ? static_cast<double>(ticksPerSecond) : 1e9;
 }
 
-PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames)
+PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames, int bufferFrames)
     : framesPerTick_(AUDIO_RATE / usableFrequency(ticksPerSecond)),
       smoothingTicks_(SMOOTHING_SECONDS * usableFrequency(ticksPerSecond)),
-      latencyFrames_(latencyFrames), marginFrames_(latencyFrames / 4.0) {}
+      latencyFrames_(latencyFrames), marginFrames_(bufferFrames / 4.0) {}
 
 void PlayPosition::reset(uint64_t first) {
   started_ = false;

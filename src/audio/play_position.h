@@ -1,6 +1,6 @@
-/* The estimate of how far the listener has got: frames delivered minus one
-   device buffer still to be played, moved on with the performance counter
-   between callbacks, and smoothed so that callback jitter does not show.
+/* The estimate of how far the listener has got: frames delivered minus the
+   device's latency (one buffer, or more where its driver keeps more), moved
+   on with the performance counter between callbacks, and smoothed so that callback jitter does not show.
    Held a quarter buffer short of the frames delivered while they keep
    coming, so a late callback does not stall it; at the end of the stream it
    reaches the last frame exactly. */
@@ -13,9 +13,14 @@
 
 class PlayPosition {
 public:
-  /* ticksPerSecond: the performance counter's frequency; latencyFrames: one
-     device buffer. */
-  PlayPosition(uint64_t ticksPerSecond, int latencyFrames);
+  /* ticksPerSecond: the performance counter's frequency; latencyFrames: how
+     far the listener is behind the newest frame delivered, at the callback
+     that delivered it; bufferFrames: one device buffer, whose jitter the
+     margin below the frames delivered allows for. */
+  PlayPosition(uint64_t ticksPerSecond, int latencyFrames, int bufferFrames);
+  /* A device whose latency is its one buffer. */
+  PlayPosition(uint64_t ticksPerSecond, int bufferFrames)
+      : PlayPosition(ticksPerSecond, bufferFrames, bufferFrames) {}
 
   /* Back to nothing heard since song frame `first`, for a new, restarted
      or repositioned stream. */

@@ -73,6 +73,22 @@ TEST(PlayPosition, FirstBufferIsHeardOverItsOwnLength) {
   EXPECT_LE(position.heardFrames(at(BUFFER, 1000), 900000), 1024u);
 }
 
+TEST(PlayPosition, ListenerIsTheLatencyAndAQuarterBufferBehindAtACallback) {
+  struct Case {
+    int latency, buffer;
+    uint64_t heard; /* 8 192 frames delivered, asked at that callback */
+  } cases[] = {
+      {1024, 1024, 8192 - 1024 - 256}, /* one buffer: most drivers */
+      {1600, 1024, 8192 - 1600 - 256}, /* PulseAudio's 25/16 of a buffer */
+      {4096, 512, 8192 - 4096 - 128},
+  };
+  for (const Case &c : cases) {
+    PlayPosition position(HZ, c.latency, c.buffer);
+    EXPECT_EQ(position.heardFrames(at(8192, 1000), 1000), c.heard)
+        << "latency " << c.latency << ", buffer " << c.buffer;
+  }
+}
+
 TEST(PlayPosition, OnTimeCallbacksGiveRealTimeSteps) {
   for (uint64_t poll : {1000u, 16667u, 33333u}) {
     SCOPED_TRACE(testing::Message() << "poll every " << poll << " us");

@@ -103,6 +103,9 @@ static std::vector<std::string> buildEnvironment(const Options &options) {
                                                                     : it + 1;
     env.push_back(kv.first + "=" + kv.second);
   }
+  for (auto &name : options.unset)
+    for (auto it = env.begin(); it != env.end();)
+      it = it->compare(0, name.size() + 1, name + "=") == 0 ? env.erase(it) : it + 1;
   return env;
 }
 

@@ -43,6 +43,7 @@ struct Options {
   std::map<std::string, std::string> files;  /* extra files: name -> bytes */
   std::map<std::string, std::string> copies; /* name in folder -> fixture name */
   std::vector<std::pair<std::string, std::string>> env; /* set or override */
+  std::vector<std::string> unset;   /* names taken out of the environment */
   std::vector<std::string> wrapper; /* e.g. {"valgrind", "-q"}: run the player under it */
   int timeoutSeconds = 60;
 };
