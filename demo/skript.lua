@@ -186,6 +186,7 @@ local function drawTitle(t)
     end
     return
   end
+  if not title then return end -- let go of already: the music was moved back
   local a = math.min(1, t / 4800) * math.min(1, (19200 - t) / 4800)
   title:setPosRotScaleAlpha(CX, 150, 0, 1.4 + 0.05 * math.sin(t / 300), a)
   title:render()

@@ -1,13 +1,13 @@
 #!/bin/sh
-# Capture figures. Usage: run.sh build-dir [span]
+# Capture figures. Usage: BUILD_DIR=build-folder run.sh [span]  (default build-test)
 #   the bundled show (demo/) at 1920x1080 and 60 fps over `span` (default
 #   0:20.000): with encoding (.mp4) and without (the floor), the speed as a
 #   multiple of real time, the file's size; then the writer alone; then
 #   resident memory through a 10-minute song (made with sox and lame).
 set -eu
-build=$(cd "${1:?usage: run.sh build-dir [span]}" && pwd)
-span=${2:-0:20.000}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${BUILD_DIR:-$root/build-test}" && pwd)
+span=${1:-0:20.000}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 uptime

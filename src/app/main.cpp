@@ -2,41 +2,23 @@
    the script every frame until the window is closed or Escape is pressed. */
 #include <SDL.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <iostream>
 
 #include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "common/globals.h"
+#include "common/shell.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
 
-/* The start-up failure report: no line end after SDL's text. */
-static void fatalError(const char *message) {
-  std::cout << message << "\n" << SDL_GetError();
-  BASS_Free();
-  SDL_DestroyWindow(sdlWindow);
-  SDL_Quit();
-}
-
-static bool isQuitRequest(const SDL_Event &event) {
-  return event.type == SDL_QUIT ||
-         (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
-}
-
 static void runFrameLoop(App &app) {
   bool running = true;
-  int32_t frames = 0;
-  uint32_t fpsTick = 0; /* advanced by 1000, so a stall prints catch-up lines */
+  FpsLine fps;
   SDL_Event event;
   do {
-    if (static_cast<uint32_t>(SDL_GetTicks() - fpsTick) >= 1000) {
-      std::printf("FPS: %d\n", static_cast<int>(frames));
-      fpsTick += 1000;
-      frames = 0;
-    }
+    fps.update();
     /* One event a frame: a burst is worked off over as many frames. */
     if (SDL_PollEvent(&event) && isQuitRequest(event))
       running = false;
@@ -50,7 +32,7 @@ static void runFrameLoop(App &app) {
         return;
     }
     SDL_RenderPresent(sdlRenderer);
-    frames++;
+    fps.frames++;
   } while (running);
 }
 
@@ -60,14 +42,8 @@ int main(int, char **) {
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   currentRenderer = nullptr;
   std::cout << "GO!";
-  if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-    fatalError("could not init SDL");
+  if (!openShell())
     return 1;
-  }
-  /* Unexamined on purpose: what was not made stays inert, the show goes on. */
-  sdlWindow =
-      SDL_CreateWindow("Quavermoth", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SHOWN);
-  sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
   registerClasses();
   int status;
   {
@@ -84,7 +60,6 @@ int main(int, char **) {
     app.closeState();
     status = app.exitStatus();
   }
-  SDL_DestroyWindow(sdlWindow);
-  SDL_Quit();
+  closeShell();
   return status; /* 0 unless the script called os.exit */
 }

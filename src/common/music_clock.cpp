@@ -18,6 +18,13 @@ uint32_t clockSixteenthFromMs(uint32_t ms) {
   return static_cast<uint32_t>(static_cast<double>(ms) / 150.0);
 }
 
+uint64_t clockBytesFromMs(uint32_t ms) {
+  /* ms * 176.39999... = ms * 5780275 / 32768 bytes, rounded up to a whole
+     frame of 4 bytes; a frame is 0.023 ms, so the clock still reads ms. */
+  uint64_t frames = (static_cast<uint64_t>(ms) * 5780275 + 131071) / 131072;
+  return frames * 4;
+}
+
 uint32_t musicTimeMs() {
   return clockMsFromBytes(BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE));
 }

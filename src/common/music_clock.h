@@ -8,6 +8,8 @@
 uint32_t clockMsFromBytes(uint64_t position);
 uint32_t clockBeatFromMs(uint32_t ms);
 uint32_t clockSixteenthFromMs(uint32_t ms);
+/* The first whole-frame byte position at which the clock reads ms. */
+uint64_t clockBytesFromMs(uint32_t ms);
 
 uint32_t musicTimeMs();
 uint32_t musicBeat();

@@ -8,6 +8,8 @@
 #include "scene/image_file.h"
 #include "scene/sprite_geometry.h"
 
+void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;
+
 /* Lets go of the image held. The last holder releases it, each part once, and
    every holder clears its fields in the same step, so nothing is freed twice
    or used after its release. */
@@ -73,17 +75,20 @@ void Sprite::load(std::string path) {
   int maxWidth, maxHeight;
   textureLimits(maxWidth, maxHeight);
   surface = decodeImageFile(path.c_str(), maxWidth, maxHeight);
-  if (!surface)
-    return;
-  holders = new (std::nothrow) long(1);
-  if (!holders) { /* no memory to share it: fails like a file that did not decode */
-    SDL_FreeSurface(surface);
-    surface = nullptr;
-    return;
+  if (surface) {
+    holders = new (std::nothrow) long(1);
+    if (!holders) { /* no memory to share it: fails like a file that did not decode */
+      SDL_FreeSurface(surface);
+      surface = nullptr;
+    }
   }
-  width = static_cast<float>(surface->w);
-  height = static_cast<float>(surface->h);
-  makeTexture(*this);
+  if (surface) {
+    width = static_cast<float>(surface->w);
+    height = static_cast<float>(surface->h);
+    makeTexture(*this);
+  }
+  if (spriteLoadObserver)
+    spriteLoadObserver(path, loaded);
 }
 
 void Sprite::unload() {

@@ -41,4 +41,8 @@ struct Sprite {
   void render();
 };
 
+/* Told of every load, with the path and whether the sprite holds the image
+   now, so a program can report or watch images. Null: nobody is told. */
+extern void (*spriteLoadObserver)(const std::string &path, bool loaded);
+
 #endif

@@ -11,12 +11,14 @@
 namespace SLB {
 
 static const char *const KIT_FILE = "SLB.cpp";
+static const char *const HEAD_FORMAT = "SLB Critical Error (%s:%d) -> ";
+const char *const UNKNOWN_ERROR = "Unknown Error";
 static CriticalHook criticalHook = nullptr;
 
 void setCriticalHook(CriticalHook hook) { criticalHook = hook; }
 
 void criticalError(int line, const char *message, size_t length) {
-  std::fprintf(stderr, "SLB Critical Error (%s:%d) -> ", KIT_FILE, line);
+  std::fprintf(stderr, HEAD_FORMAT, KIT_FILE, line);
   std::fwrite(message, 1, length, stderr);
   std::fflush(stderr);
   if (CriticalHook hook = criticalHook) {
@@ -33,8 +35,16 @@ void criticalError(int line, const char *message) {
 void criticalErrorFromValue(lua_State *L, int line, int idx) {
   ErrorText text(L, idx);
   if (!text)
-    criticalError(line, "Unknown Error"); /* the report's fixed text for such values */
+    criticalError(line, UNKNOWN_ERROR);
   criticalError(line, text.data(), text.size());
+}
+
+std::string criticalReport(int line, const char *message, size_t length) {
+  char head[64];
+  int n = std::snprintf(head, sizeof head, HEAD_FORMAT, KIT_FILE, line);
+  std::string text(head, n > 0 ? static_cast<size_t>(n) : 0);
+  text.append(message, length);
+  return text;
 }
 
 } // namespace SLB

@@ -4,6 +4,7 @@
 #define QM_SLB_CRITICAL_ERROR_H
 
 #include <cstddef>
+#include <string>
 
 #include <lua.hpp>
 
@@ -23,11 +24,19 @@ enum CriticalLine {
 using CriticalHook = void (*)(const char *message, size_t length);
 void setCriticalHook(CriticalHook hook);
 
+/* The text a critical error stands for a value that is neither a string nor
+   a number. */
+extern const char *const UNKNOWN_ERROR;
+
 [[noreturn]] void criticalError(int line, const char *message, size_t length);
 [[noreturn]] void criticalError(int line, const char *message);
 /* The error value at idx as the message, or "Unknown Error" for a value that
    is neither a string nor a number. Makes no Lua string. */
 [[noreturn]] void criticalErrorFromValue(lua_State *L, int line, int idx);
+
+/* The very text criticalError(line, message, length) writes, for a program
+   that reports a failure and goes on. May throw std::bad_alloc. */
+std::string criticalReport(int line, const char *message, size_t length);
 
 } // namespace SLB
 

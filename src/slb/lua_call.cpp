@@ -1,7 +1,11 @@
 #include "slb/lua_call.h"
 
+#include <cstring>
+#include <new>
+
 #include "slb/critical_error.h"
 #include "slb/error_handler.h"
+#include "slb/error_text.h"
 #include "slb/exit_request.h"
 
 namespace SLB {
@@ -29,24 +33,50 @@ int LuaCallBase::lookup(lua_State *L) {
   return 1;
 }
 
-LuaCallBase::LuaCallBase(lua_State *L, const char *globalName) : L_(L), ref_(LUA_NOREF) {
+bool LuaCallBase::fail(int line, const char *message, size_t length) {
+  if (!failure_)
+    criticalError(line, message, length);
+  failure_->line = line;
+  try {
+    failure_->text.assign(message, length);
+  } catch (const std::bad_alloc &) {
+    failure_->text.clear(); /* still a failure, if with less to say */
+  }
+  return false;
+}
+
+bool LuaCallBase::fail(int line, const char *message) {
+  return fail(line, message, std::strlen(message));
+}
+
+bool LuaCallBase::failFromValue(int line, int idx) {
+  if (!failure_)
+    criticalErrorFromValue(L_, line, idx);
+  ErrorText text(L_, idx);
+  if (!text)
+    return fail(line, UNKNOWN_ERROR);
+  return fail(line, text.data(), text.size());
+}
+
+LuaCallBase::LuaCallBase(lua_State *L, const char *globalName, CallFailure *failure)
+    : L_(L), ref_(LUA_NOREF), failure_(failure) {
   int top = lua_gettop(L);
-  if (!lua_checkstack(L, 4))
-    criticalError(LOOKUP_LINE, "stack overflow");
+  if (!lua_checkstack(L, 4)) {
+    fail(LOOKUP_LINE, "stack overflow");
+    return;
+  }
   if (hasExitRequest(L))
     return;
   lua_pushcfunction(L, lookup);
   lua_pushlightuserdata(L, const_cast<char *>(globalName));
   if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-    if (hasExitRequest(L)) { /* os.exit in a metamethod of the lookup */
-      lua_settop(L, top);
-      return;
-    }
-    criticalErrorFromValue(L, LOOKUP_LINE, -1);
+    if (!hasExitRequest(L)) /* os.exit in a metamethod of the lookup is no failure */
+      failFromValue(LOOKUP_LINE, -1);
+  } else if (lua_isnil(L, -1)) {
+    fail(LOOKUP_LINE, "No Lua function was found at the index you provided.");
+  } else {
+    ref_ = static_cast<int>(lua_tointeger(L, -1));
   }
-  if (lua_isnil(L, -1))
-    criticalError(LOOKUP_LINE, "No Lua function was found at the index you provided.");
-  ref_ = static_cast<int>(lua_tointeger(L, -1));
   lua_settop(L, top);
 }
 
@@ -56,6 +86,8 @@ int LuaCallBase::release(lua_State *L) {
 }
 
 LuaCallBase::~LuaCallBase() {
+  if (ref_ == LUA_NOREF)
+    return;
   int top = lua_gettop(L_);
   if (!lua_checkstack(L_, 2))
     return;
@@ -94,13 +126,15 @@ int LuaCallBase::finishDeferred(lua_State *L) {
   return 0;
 }
 
-void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
+bool LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
                                  const char *typeName) {
   lua_State *L = L_;
-  if (!lua_checkstack(L, 6))
-    criticalError(CALL_LINE, "stack overflow");
   if (hasExitRequest(L)) /* no script code runs after os.exit */
-    return;
+    return true;
+  if (ref_ == LUA_NOREF)
+    return false; /* the lookup failed and the caller took it over */
+  if (!lua_checkstack(L, 6))
+    return fail(CALL_LINE, "stack overflow");
   int top = lua_gettop(L);
   DefaultErrorHandler handler; /* a fresh report builder for every call */
   Pin pin{object, nullptr, nullptr};
@@ -110,20 +144,23 @@ void LuaCallBase::callWithObject(void *object, const ClassInfo *cls,
   int status = lua_pcall(L, 1, 3, 0);
   if (status == LUA_OK)
     status = lua_pcall(L, 1, 0, top + 1);
+  bool ok = true;
   /* After os.exit the failure is the way out, and the owner shuts down. */
   if (status != LUA_OK && !hasExitRequest(L))
-    criticalErrorFromValue(L, CALL_LINE, -1);
+    ok = failFromValue(CALL_LINE, -1);
   lua_settop(L, top);
   if (!p.pinned)
-    return;
+    return ok;
   p.manager->unpin(&pin);
   if (pin.deferred) { /* the collector let go of it during the call */
     lua_pushcfunction(L, finishDeferred);
     lua_pushlightuserdata(L, object);
     if (lua_pcall(L, 1, 0, 0) != LUA_OK)
-      criticalErrorFromValue(L, CALL_LINE, -1);
+      ok = failFromValue(CALL_LINE, -1);
+    lua_settop(L, top);
     pin.deferred->destroy(object);
   }
+  return ok;
 }
 
 } // namespace SLB

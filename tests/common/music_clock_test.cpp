@@ -56,4 +56,17 @@ TEST(MusicClock, WithoutAStreamEverythingReadsZero) {
   EXPECT_EQ(beat16(), 0u);
 }
 
+TEST(MusicClock, SeekPositionIsTheFirstWholeFrameAtTheMillisecond) {
+  /* Every ms the clock can read: the position reads ms, is a whole frame,
+     and the frame before reads less. */
+  for (uint64_t ms = 0; ms <= 24347888; ms += ms < 5000 ? 1 : 997) {
+    uint64_t p = clockBytesFromMs(static_cast<uint32_t>(ms));
+    ASSERT_EQ(p % 4, 0u) << "ms " << ms;
+    ASSERT_EQ(clockMsFromBytes(p), ms) << "ms " << ms;
+    if (p >= 4) {
+      ASSERT_LT(clockMsFromBytes(p - 4), ms) << "ms " << ms;
+    }
+  }
+}
+
 } // namespace

@@ -43,12 +43,30 @@ std::string withoutFps(const std::string &out) {
   return std::regex_replace(out, fps, "");
 }
 
-static void writeFile(const fs::path &path, const std::string &bytes) {
-  fs::create_directories(path.parent_path());
+void writeFile(const std::string &path, const std::string &bytes) {
+  fs::create_directories(fs::path(path).parent_path());
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file)
-    throw std::runtime_error("cannot write " + path.string());
+    throw std::runtime_error("cannot write " + path);
+}
+
+void saveFile(const std::string &path, const std::string &bytes, SaveStyle style) {
+  switch (style) {
+  case SaveStyle::InPlace:
+    writeFile(path, bytes);
+    break;
+  case SaveStyle::RenameOver:
+    writeFile(path + ".saving", bytes);
+    fs::rename(path + ".saving", path);
+    break;
+  case SaveStyle::DeleteAndCreate:
+    fs::remove(path);
+    /* long enough for a poll to see the file gone */
+    usleep(100 * 1000);
+    writeFile(path, bytes);
+    break;
+  }
 }
 
 static std::string makeRunDir() {
@@ -103,13 +121,17 @@ static std::vector<char *> pointers(std::vector<std::string> &strings) {
 Run runPlayer(const Options &options) {
   std::string dir = makeRunDir();
   if (options.hasScript)
-    writeFile(fs::path(dir) / "skript.lua", options.script);
+    writeFile((fs::path(dir) / "skript.lua").string(), options.script);
   if (!options.music.empty())
     fs::copy_file(fixturePath(options.music), fs::path(dir) / "lowrider.mp3");
-  for (auto &kv : options.copies)
+  for (auto &kv : options.copies) {
+    fs::create_directories((fs::path(dir) / kv.first).parent_path());
     fs::copy_file(fixturePath(kv.second), fs::path(dir) / kv.first);
-  for (auto &kv : options.files)
-    writeFile(fs::path(dir) / kv.first, kv.second);
+  }
+  for (auto &kv : options.files) {
+    fs::create_directories((fs::path(dir) / kv.first).parent_path());
+    writeFile((fs::path(dir) / kv.first).string(), kv.second);
+  }
 
   std::vector<std::string> args = options.wrapper;
   args.push_back(options.program.empty() ? QM_PLAYER_PATH : options.program);
@@ -145,7 +167,19 @@ Run runPlayer(const Options &options) {
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string *sinks[2] = {&run.out, &run.err};
   int openPipes = 2;
+  size_t step = 0, outFrom = 0, errFrom = 0;
   while (openPipes > 0) {
+    while (step < options.steps.size()) {
+      const Step &next = options.steps[step];
+      const std::string &text = next.inStderr ? run.err : run.out;
+      size_t &from = next.inStderr ? errFrom : outFrom;
+      size_t at = text.find(next.when, from);
+      if (at == std::string::npos)
+        break;
+      from = at + next.when.size();
+      step++;
+      next.action(dir);
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
@@ -181,6 +215,11 @@ Run runPlayer(const Options &options) {
     run.signal = WTERMSIG(wstatus);
   }
   return run;
+}
+
+Run runStudio(Options options) {
+  options.program = QM_STUDIO_PATH;
+  return runPlayer(options);
 }
 
 } // namespace e2e

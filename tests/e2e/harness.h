@@ -1,8 +1,10 @@
-/* Runs a real binary (the player by default) headless in a fresh folder and captures what
-   it wrote, so end-to-end tests can compare output byte for byte. */
+/* Runs a real binary (the player by default) headless in a fresh folder, can
+   change files there while it runs, and captures what it wrote, so
+   end-to-end tests can compare output byte for byte. */
 #ifndef QM_TESTS_E2E_HARNESS_H
 #define QM_TESTS_E2E_HARNESS_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,7 +22,17 @@ struct Run {
   bool timedOut = false;
 };
 
+/* Something a test does in the run folder while the program runs: once
+   standard output (or error) holds `when` after the previous step's text,
+   `action` gets the folder. Steps run in order. */
+struct Step {
+  std::string when;
+  std::function<void(const std::string &dir)> action;
+  bool inStderr = false;
+};
+
 struct Options {
+  std::vector<Step> steps;
   bool hasScript = true;
   std::string script; /* contents of skript.lua */
   /* Fixture copied in as lowrider.mp3 (a name under tests/fixtures/), or ""
@@ -39,6 +51,16 @@ struct Options {
 /* Defaults: SDL_VIDEODRIVER=dummy, SDL_AUDIODRIVER=dummy, and LUA_CPATH so
    that `require "qmtest"` finds the test module. */
 Run runPlayer(const Options &options);
+
+/* The same with the studio as the program. */
+Run runStudio(Options options);
+
+/* Writes bytes to path, whole. */
+void writeFile(const std::string &path, const std::string &bytes);
+/* Saves a file as editors do: in place, by renaming a new file over it, or by
+   deleting it and creating it anew. */
+enum class SaveStyle { InPlace, RenameOver, DeleteAndCreate };
+void saveFile(const std::string &path, const std::string &bytes, SaveStyle style);
 
 /* Standard output without its "FPS: n\n" lines (they may follow "GO!"). */
 std::string withoutFps(const std::string &out);

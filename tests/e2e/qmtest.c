@@ -63,6 +63,37 @@ static int qm_mouse(lua_State *L) {
   return push(L, &event);
 }
 
+/* n mouse motion events, for bursts ahead of a key. */
+static int qm_motion(lua_State *L) {
+  lua_Integer n = luaL_checkinteger(L, 1);
+  SDL_Event event;
+  for (lua_Integer i = 0; i < n; i++) {
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = (Sint32)(i % 1920);
+    event.motion.y = 10;
+    push(L, &event);
+  }
+  return 0;
+}
+
+/* The key codes the studio answers, by name, for qmtest.key. */
+static void setKeys(lua_State *L) {
+  static const struct {
+    const char *name;
+    SDL_Keycode sym;
+  } keys[] = {{"space", SDLK_SPACE},   {"left", SDLK_LEFT},         {"right", SDLK_RIGHT},
+              {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN}, {"home", SDLK_HOME},
+              {"tab", SDLK_TAB},       {"f11", SDLK_F11},           {"l", SDLK_l},
+              {"r", SDLK_r},           {"escape", SDLK_ESCAPE}};
+  lua_createtable(L, 0, (int)(sizeof keys / sizeof keys[0]));
+  for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) {
+    lua_pushinteger(L, keys[i].sym);
+    lua_setfield(L, -2, keys[i].name);
+  }
+  lua_setfield(L, -2, "keys");
+}
+
 /* The whole target as ARGB words; the caller frees it. */
 static Uint32 *readAll(lua_State *L, int *w, int *h) {
   SDL_Renderer *renderer = target(L);
@@ -127,6 +158,13 @@ static int qm_ticks(lua_State *L) {
   return 1;
 }
 
+/* Milliseconds of the high-resolution counter, for timings finer than ticks. */
+static int qm_ms(lua_State *L) {
+  lua_pushnumber(L, (lua_Number)SDL_GetPerformanceCounter() * 1000.0 /
+                        (lua_Number)SDL_GetPerformanceFrequency());
+  return 1;
+}
+
 static int qm_flush(lua_State *L) {
   (void)L;
   fflush(stdout);
@@ -138,7 +176,8 @@ int luaopen_qmtest(lua_State *L) {
       {"escape", qm_escape}, {"key", qm_key},       {"quit", qm_quit},
       {"mouse", qm_mouse},   {"pixel", qm_pixel},   {"bounds", qm_bounds},
       {"nonblack", qm_nonblack}, {"ticks", qm_ticks}, {"flush", qm_flush},
-      {NULL, NULL}};
+      {"motion", qm_motion},     {"ms", qm_ms},         {NULL, NULL}};
   luaL_newlib(L, functions);
+  setKeys(L);
   return 1;
 }

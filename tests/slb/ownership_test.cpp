@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "slb/critical_error.h"
 #include "slb_test_util.h"
 
 namespace {
@@ -173,6 +174,48 @@ TEST(CriticalErrors, EndTheProcessWithStatus129) {
       testing::ExitedWithCode(129),
       "^SLB Critical Error \\(SLB.cpp:1090\\) -> SLB Exception: \n-+\nLua Error:\n\t"
       "test:1: Invalid object for this method\n");
+}
+
+/* The same failures taken over by the caller: the very text the critical
+   error would print comes back, and the state stays usable. */
+TEST(CallFailures, ComeBackWithTheCriticalErrorsText) {
+  TestState t;
+  ASSERT_EQ(t.run("function f(v) SLB.test.Counted.get(v) end\n"
+                  "function ok(v) seen = v:get() end"),
+            "");
+  SLB::CallFailure failure;
+  {
+    SLB::LuaCall<void(Counted *)> call(t.L, "missing", &failure);
+    EXPECT_FALSE(call(nullptr));
+  }
+  EXPECT_EQ(failure.line, 1043);
+  EXPECT_EQ(failure.text, "No Lua function was found at the index you provided.");
+  Unregistered u;
+  {
+    SLB::LuaCall<void(Unregistered *)> call(t.L, "f", &failure);
+    EXPECT_FALSE(call(&u));
+  }
+  EXPECT_EQ(failure.line, 1090);
+  EXPECT_EQ(failure.text.rfind("Unknown class ", 0), 0u) << failure.text;
+  {
+    SLB::LuaCall<void(Counted *)> call(t.L, "f", &failure);
+    EXPECT_FALSE(call(nullptr));
+  }
+  EXPECT_EQ(failure.line, 1090);
+  EXPECT_EQ(failure.text.rfind("SLB Exception: \n", 0), 0u) << failure.text;
+  EXPECT_NE(failure.text.find("test:1: Invalid object for this method\n"),
+            std::string::npos);
+  int top = lua_gettop(t.L);
+  Counted native;
+  native.set(7);
+  {
+    SLB::LuaCall<void(Counted *)> call(t.L, "ok", &failure);
+    EXPECT_TRUE(call(&native));
+  }
+  EXPECT_EQ(lua_gettop(t.L), top);
+  EXPECT_EQ(t.run("assert(seen == 7)"), "");
+  EXPECT_EQ(SLB::criticalReport(1090, "x\0y", 3),
+            std::string("SLB Critical Error (SLB.cpp:1090) -> x\0y", 40));
 }
 
 } // namespace

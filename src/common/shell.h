@@ -1,0 +1,28 @@
+/* What every program with the show's window shares: the window and drawing
+   target opened as the player opens them, the start-up failure report, the
+   quit request and the once-a-second frame-rate line. */
+#ifndef QM_COMMON_SHELL_H
+#define QM_COMMON_SHELL_H
+
+#include <SDL_events.h>
+
+#include <cstdint>
+
+/* SDL's video, the 1920 x 1080 window "Quavermoth" and its drawing target.
+   False after the failure report when SDL cannot start. */
+bool openShell();
+/* The window and SDL, after the script state is closed. */
+void closeShell();
+
+/* Escape pressed, or the window asked to close. */
+bool isQuitRequest(const SDL_Event &event);
+
+/* "FPS: n" once a second on standard output. */
+struct FpsLine {
+  int32_t frames = 0;     /* presented since the last line */
+  uint32_t tick = 0;      /* advanced by 1000, so a stall prints catch-up lines */
+  int32_t lastCount = -1; /* the count of the last line, -1 before the first */
+  void update();
+};
+
+#endif

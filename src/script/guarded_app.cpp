@@ -1,0 +1,35 @@
+#include "script/guarded_app.h"
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "script/callbacks.h"
+#include "slb/critical_error.h"
+
+bool GuardedApp::run(const char *path, SLB::CallFailure &failure) {
+  bool ok;
+  try {
+    ok = safeDoFile(path);
+  } catch (const std::exception &e) {
+    std::cout << "ERROR:" << e.what();
+    return true;
+  }
+  if (!ok) {
+    failure.line = SLB::LOAD_LINE;
+    try {
+      failure.text = getLastError();
+    } catch (const std::bad_alloc &) {
+      failure.text.clear(); /* the failure still counts, if with less to say */
+    }
+  }
+  return ok;
+}
+
+bool GuardedApp::callOnFrame(SLB::CallFailure &failure) {
+  return callScriptGlobal(getState(), "onFrame", &failure);
+}
+
+bool GuardedApp::checkBeats(SLB::CallFailure &failure) {
+  return dispatchBeats(getState(), lastBeat, lastBeat16, &failure);
+}

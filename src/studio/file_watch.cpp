@@ -1,0 +1,91 @@
+#include "studio/file_watch.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+
+bool FileStamp::operator==(const FileStamp &o) const {
+  return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+         modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+}
+
+static int64_t nanoseconds(const struct timespec &t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+int64_t fileClockNs() {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t); /* the clock file times are kept in */
+  return nanoseconds(t);
+}
+
+FileStamp stampFile(const std::string &path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<uint64_t>(st.st_size);
+  stamp.modifiedNs = nanoseconds(st.st_mtim);
+  stamp.changedNs = nanoseconds(st.st_ctim);
+  return stamp;
+}
+
+static const FileWatch::Entry *findEntry(const std::vector<FileWatch::Entry> &entries,
+                                         const std::string &path) {
+  for (const FileWatch::Entry &e : entries)
+    if (e.path == path)
+      return &e;
+  return nullptr;
+}
+
+void FileWatch::setFiles(const std::vector<std::string> &paths) {
+  std::vector<Entry> next;
+  for (const std::string &path : paths) {
+    if (findEntry(next, path))
+      continue;
+    const Entry *old = findEntry(entries_, path);
+    if (old) {
+      next.push_back(*old);
+    } else {
+      FileStamp now = stampFile(path);
+      next.push_back(Entry{path, now, now, lastPollMs_});
+    }
+  }
+  entries_.swap(next);
+}
+
+void FileWatch::markSeen() {
+  for (Entry &e : entries_)
+    e.seen = e.last;
+}
+
+bool FileWatch::poll(uint32_t nowMs, int64_t clockNs) {
+  if (polled_ && static_cast<uint32_t>(nowMs - lastPollMs_) < intervalMs_)
+    return false;
+  polled_ = true;
+  lastPollMs_ = nowMs;
+  bool changed = false;
+  for (Entry &e : entries_) {
+    FileStamp now = stampFile(e.path);
+    if (now != e.last) {
+      e.last = now;
+      e.changedMs = nowMs;
+    }
+    /* A file deleted and not yet created again waits for the new one. */
+    if (!now.exists || now == e.seen)
+      continue;
+    uint32_t settle = now.size == 0 ? EMPTY_SETTLE_MS : settleMs_;
+    /* Settled when the file system's own times say it was last touched long
+       enough ago, so a slow frame loop costs no extra look; or, should its
+       clock be off, when it has looked the same that long. */
+    int64_t touchedNs = std::max(now.modifiedNs, now.changedNs);
+    if (clockNs - touchedNs >= static_cast<int64_t>(settle) * 1000000 ||
+        static_cast<uint32_t>(nowMs - e.changedMs) >= settle)
+      changed = true;
+  }
+  return changed;
+}

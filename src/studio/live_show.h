@@ -1,0 +1,68 @@
+/* The show as the studio runs it: the script state that keeps the show, and
+   its replacement by a fresh state on every reload. A failure never ends the
+   run: it is reported as the player reports it, and the show goes on. */
+#ifndef QM_STUDIO_LIVE_SHOW_H
+#define QM_STUDIO_LIVE_SHOW_H
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "script/guarded_app.h"
+
+struct Renderer;
+
+class LiveShow {
+public:
+  LiveShow();
+  ~LiveShow(); /* closes the script state: before the drawing target goes */
+  LiveShow(const LiveShow &) = delete;
+  LiveShow &operator=(const LiveShow &) = delete;
+
+  /* Runs skript.lua in a new state. On success the new state takes over; on
+     failure the last good one goes on. */
+  bool reload();
+  /* The script calls of one frame, as the player makes them, unless the
+     callbacks are held after an error. */
+  void frame();
+
+  /* Said on standard error and kept in warnings() until the next reload. */
+  void warn(const std::string &text);
+  /* The same, but said again after every reload (the music does not change
+     with one). */
+  void warnEveryReload(const std::string &text);
+
+  /* The report of the last failure, as the player would print it; empty
+     while all is well. */
+  const std::string &error() const { return error_; }
+  bool reloadFailed() const { return reloadFailed_; }
+  bool held() const { return held_; }
+  bool hasScript() const { return app_ != nullptr; }
+  const std::vector<std::string> &warnings() const { return record_.warnings; }
+  /* skript.lua and every image the running script loaded. */
+  std::vector<std::string> watchedFiles() const;
+
+private:
+  /* What one script state did and was told, while its code runs. */
+  struct Record {
+    std::vector<std::string> images; /* in load order, each once */
+    std::set<std::string> failedImages;
+    std::vector<std::string> warnings;
+    bool rendererGoneSaid = false;
+  };
+  static void observeLoad(const std::string &path, bool loaded);
+  void report(const SLB::CallFailure &failure);
+  void noteRenderer();
+
+  std::unique_ptr<GuardedApp> app_;
+  Renderer *renderer_ = nullptr; /* the running state's renderer */
+  Record record_;
+  Record *recording_ = &record_; /* the state whose code runs now */
+  bool held_ = false;
+  bool reloadFailed_ = false;
+  std::string error_;
+  std::vector<std::string> lasting_; /* warnEveryReload's */
+};
+
+#endif
