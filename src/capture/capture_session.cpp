@@ -67,6 +67,15 @@ static std::string megabytes(uint64_t bytes) {
   return text;
 }
 
+/* The script asked to end (os.exit): the run ends the normal way, with no
+   output, whatever status was asked for. */
+static int endedByScript(CaptureState &s, Progress &progress) {
+  progress.finish();
+  s.writer.cancel();
+  return fail(CAPTURE_FAILED, "the script ended the run " + captureWhere(s) +
+                                  "; nothing was written to " + s.out);
+}
+
 /* The frames, after the script's top level, with the song open. */
 static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                          uint64_t songSamples) {
@@ -112,6 +121,8 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
     }
     s.frame = k;
     drawFrame(app);
+    if (app.exitRequested()) /* os.exit: the capture is not whole */
+      return endedByScript(s, progress);
     uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
     if (!picture || !readOffscreenTarget(picture)) {
       progress.finish();
@@ -154,6 +165,13 @@ static int runShow(CaptureState &s, const CaptureArgs &args) {
   int status;
   {
     App app; /* runs skript.lua before the song is opened, as the player does */
+    if (app.exitRequested()) {
+      s.writer.cancel();
+      s.done = true;
+      app.closeState();
+      return fail(CAPTURE_FAILED, "the script ended the run " + captureWhere(s) +
+                                      "; nothing was written to " + s.out);
+    }
     BASS_Init(0, 44100, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);

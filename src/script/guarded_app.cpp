@@ -15,6 +15,8 @@ bool GuardedApp::run(const char *path, SLB::CallFailure &failure) {
     std::cout << "ERROR:" << e.what();
     return true;
   }
+  if (!ok && exitRequested())
+    return true; /* os.exit at the top level: the owner ends the run */
   if (!ok) {
     failure.line = SLB::LOAD_LINE;
     try {

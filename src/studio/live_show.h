@@ -39,6 +39,9 @@ public:
   bool reloadFailed() const { return reloadFailed_; }
   bool held() const { return held_; }
   bool hasScript() const { return app_ != nullptr; }
+  /* The running script called os.exit: the studio ends, with its status. */
+  bool exitRequested() const { return app_ && app_->exitRequested(); }
+  int exitStatus() const { return app_ ? app_->exitStatus() : 0; }
   const std::vector<std::string> &warnings() const { return record_.warnings; }
   /* skript.lua and every image the running script loaded. */
   std::vector<std::string> watchedFiles() const;

@@ -162,6 +162,8 @@ void runFrameLoop(Studio &s) {
     SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
     SDL_RenderClear(sdlRenderer);
     s.show.frame();
+    if (s.show.exitRequested())
+      return; /* os.exit: straight to the shutdown, as the player does */
     drawOverlay(s);
     SDL_RenderPresent(sdlRenderer);
     s.fps.frames++;
@@ -176,6 +178,7 @@ int runStudio(const StudioArguments &args) {
   /* The picture stays 1920 x 1080 whatever the window's size (F11). */
   SDL_RenderSetLogicalSize(sdlRenderer, WINDOW_WIDTH, WINDOW_HEIGHT);
   registerClasses();
+  int status;
   {
     Studio s;
     std::string fontError;
@@ -184,12 +187,15 @@ int runStudio(const StudioArguments &args) {
     s.watch.setFiles(s.show.watchedFiles()); /* as before the first read */
     s.show.reload(); /* before the music, as the player runs its script */
     s.watch.setFiles(s.show.watchedFiles());
-    startMusic(s, args.startMs);
-    runFrameLoop(s);
+    if (!s.show.exitRequested()) {
+      startMusic(s, args.startMs);
+      runFrameLoop(s);
+    }
     BASS_Free();
+    status = s.show.exitStatus();
   } /* the script state and the overlay's textures go while the target exists */
   closeShell();
-  return 0;
+  return status; /* 0 unless the script called os.exit */
 }
 
 } // namespace

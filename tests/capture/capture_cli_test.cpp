@@ -148,9 +148,19 @@ TEST(CaptureCli, BadInputsFailClearlyAndLeaveNothingAtOut) {
        "short.mp3",
        {"-o", "show.mp4"},
        1,
-       "GO!created renderer\n",
+       "GO!created renderer\ndestroyed renderer\n",
        "quavermoth-capture: the script ended the run at frame 5 \\(music time "
        "0:00\\.083\\)" +
+           nothing},
+      {"os.exit at the top level",
+       std::string(NO_CALLBACKS_SHOW) + "os.exit(true)\n",
+       true,
+       "short.mp3",
+       {"-o", "show.mp4"},
+       1,
+       "GO!created renderer\ndestroyed renderer\n",
+       "quavermoth-capture: the script ended the run while skript\\.lua ran its top "
+       "level, before the first frame" +
            nothing},
       {"a start past the song",
        NO_CALLBACKS_SHOW,

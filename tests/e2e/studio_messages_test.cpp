@@ -120,3 +120,29 @@ TEST(StudioCommandLine, PlaysTheShowInTheFolderGiven) {
 }
 
 } // namespace
+
+/* os.exit ends the studio as it ends the player: the normal way out, with the
+   status asked for, from a callback or from the top level of a reload. */
+TEST(StudioExit, OsExitEndsTheRunWithItsStatus) {
+  struct Case {
+    const char *name;
+    std::string script;
+    int status;
+  };
+  const std::string show = "r = SLB.demo.Renderer()\n" + callbacks;
+  const Case cases[] = {
+      {"InOnFrame", show + "function onFrame() os.exit(3) end\n", 3},
+      {"AtTheTopLevel", show + "function onFrame() end\nos.exit(false)\n", 1},
+      {"ClosingTheState", show + "function onFrame() os.exit(0, true) end\n", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Options options;
+    options.script = c.script;
+    e2e::Run run = e2e::runStudio(options);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\ndestroyed renderer\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(run.timedOut);
+  }
+}
