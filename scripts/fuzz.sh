@@ -6,6 +6,8 @@
 # with: <build>/<target> <file>. Inputs that found faults are kept in
 # tests/fuzz/regressions and seed the corpora, except those of faults still
 # open (named open-*), which would stop every run at its first input.
+# FUZZ_FLAGS adds libFuzzer options, e.g. "-fork=1 -ignore_crashes=1" to go
+# on past a fault that is already known.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
@@ -34,16 +36,28 @@ done
 export ASAN_OPTIONS="allocator_may_return_null=1:max_allocation_size_mb=512:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=dummy
-export TMPDIR=${TMPDIR:-/tmp}
+# Every input is written to a file: on a disk, that added half again to the
+# decode target's CPU time; in memory, next to nothing.
+if [ -z "${TMPDIR:-}" ]; then
+  TMPDIR=/tmp
+  [ -d /dev/shm ] && [ -w /dev/shm ] && TMPDIR=/dev/shm
+fi
+export TMPDIR
 
 failed=0
-fuzz() { # target, corpus, max input length
+fuzz() { # target, corpus, max input length[, AddressSanitizer options]
   log="$build/$1.log"
-  "$build/$1" -max_total_time="$seconds" -max_len="$3" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -keep_seed=1 -print_final_stats=1 -artifact_prefix="$build/crash-$1-" "$corpus/$2" >"$log" 2>&1
+  # shellcheck disable=SC2086 # FUZZ_FLAGS is a list of options
+  ASAN_OPTIONS="$ASAN_OPTIONS${4:+:$4}" "$build/$1" -max_total_time="$seconds" -max_len="$3" \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -keep_seed=1 -print_final_stats=1 \
+    -artifact_prefix="$build/crash-$1-" ${FUZZ_FLAGS:-} "$corpus/$2" >"$log" 2>&1
   status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  if [ -z "$runs" ]; then # forked: only the status lines count them
+    runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -1)
+    [ -n "$runs" ] && rate=$((runs / seconds))
+  fi
   if [ "$status" -eq 0 ]; then
     echo "$1: ${runs:-?} executions (${rate:-?} a second), no crash"
   else
@@ -55,7 +69,10 @@ fuzz() { # target, corpus, max input length
 targets=${*:-fuzz_decode_stream fuzz_mp3_stream fuzz_sprite_load fuzz_binding}
 for target in $targets; do
   case $target in
-  fuzz_decode_stream) fuzz fuzz_decode_stream mp3 65536 ;;
+  # An input's decoders allocate about 0.3 MB: a quarantine of 16 MB still
+  # catches a use after free within it and dozens of inputs on, and memory is
+  # reused instead of the kernel zeroing fresh pages for every decoder.
+  fuzz_decode_stream) fuzz fuzz_decode_stream mp3 65536 quarantine_size_mb=16 ;;
   fuzz_mp3_stream) fuzz fuzz_mp3_stream mp3 65536 ;;
   fuzz_sprite_load) fuzz fuzz_sprite_load image 65536 ;;
   fuzz_binding) fuzz fuzz_binding binding 4096 ;;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "audio/audio_format.h"
 
@@ -44,10 +45,34 @@ static mpg123_handle *newDecoder() {
 
 ssize_t Mp3File::readSome(void *reader, void *buffer, size_t bytes) {
   Reader *r = static_cast<Reader *>(reader);
-  ssize_t n = r->file->readAt(buffer, bytes, r->offset);
-  if (n > 0)
-    r->offset += n;
-  return n;
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  size_t done = 0;
+  while (done < bytes) {
+    off_t at = r->offset;
+    if (at < r->blockAt || at >= r->blockAt + static_cast<off_t>(r->blockBytes)) {
+      /* Large reads go straight to the caller; a short one fills the block. */
+      bool direct = bytes - done >= Reader::BLOCK_BYTES;
+      ssize_t n = direct ? r->file->readAt(out + done, bytes - done, at)
+                         : r->file->readAt(r->block, Reader::BLOCK_BYTES, at);
+      if (n < 0)
+        return done > 0 ? static_cast<ssize_t>(done) : n;
+      if (n == 0)
+        break;
+      if (direct) {
+        done += static_cast<size_t>(n);
+        r->offset += n;
+        continue;
+      }
+      r->blockAt = at;
+      r->blockBytes = static_cast<size_t>(n);
+    }
+    size_t inBlock = r->blockBytes - static_cast<size_t>(at - r->blockAt);
+    size_t take = bytes - done < inBlock ? bytes - done : inBlock;
+    std::memcpy(out + done, r->block + (at - r->blockAt), take);
+    done += take;
+    r->offset += static_cast<off_t>(take);
+  }
+  return static_cast<ssize_t>(done);
 }
 
 off_t Mp3File::seekTo(void *reader, off_t offset, int whence) {
@@ -79,6 +104,7 @@ bool Mp3File::open(std::shared_ptr<const SongFile> file) {
     return false;
   reader_.file = std::move(file);
   reader_.offset = 0;
+  reader_.blockBytes = 0;
   mpg123_handle *mh = newDecoder();
   /* Reads up to the first frame: an empty or frameless file fails here. */
   if (!mh || mpg123_replace_reader_handle(mh, &readSome, &seekTo, nullptr) != MPG123_OK ||

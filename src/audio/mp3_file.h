@@ -45,10 +45,16 @@ public:
   int64_t scanFrames();
 
 private:
-  /* What libmpg123 reads through: the file and this decoder's place in it. */
+  /* What libmpg123 reads through: the file, this decoder's place in it and
+     a block read ahead, since its search for a frame header in damaged data
+     reads one byte at a time. */
   struct Reader {
+    static constexpr size_t BLOCK_BYTES = 8192;
     std::shared_ptr<const SongFile> file;
     off_t offset = 0;
+    off_t blockAt = 0;
+    size_t blockBytes = 0;
+    unsigned char block[BLOCK_BYTES];
   };
   static ssize_t readSome(void *reader, void *buffer, size_t bytes);
   static off_t seekTo(void *reader, off_t offset, int whence);
