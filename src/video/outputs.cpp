@@ -38,7 +38,9 @@ bool Outputs::openVideo(OutKind kind, const VideoSettings &s) {
   c->height = s.height;
   c->time_base = AVRational{1, s.fps};
   c->framerate = AVRational{s.fps, 1};
-  c->thread_count = 0; /* as many as the encoder likes */
+  /* One thread beside the drawing: more would take turns on the drawing's own
+     core, and the drawing is what the capture waits on. */
+  c->thread_count = 1;
   AVDictionary *options = nullptr;
   if (kind == OutKind::FRAMES) {
     c->pix_fmt = AV_PIX_FMT_RGB24;
