@@ -76,7 +76,7 @@ TEST(StudioTransport, SeeksLandExactlyAndAreClamped) {
 TEST(StudioTransport, PauseHoldsTheClockAndPlayResumesFromTheSameMs) {
   e2e::Run run = e2e::runStudio(withDemoMusic(R"(local qmtest = require "qmtest"
 r = SLB.demo.Renderer()
-local phase, held, since, moved = "play", nil, 0, false
+local phase, held, since, moved, pressed = "play", nil, 0, false, 0
 function onFrame(v)
   local t = v:time()
   if phase == "play" and t >= 300 then
@@ -89,10 +89,15 @@ function onFrame(v)
     if qmtest.ticks() - since >= 1000 then
       print(moved and "the clock moved" or "held for a second")
       qmtest.key(qmtest.keys.space)
+      pressed = qmtest.ms()
       phase = "resuming"
     end
   elseif phase == "resuming" then
-    print(t == held and "resumed from the same ms" or ("resumed at " .. t .. " not " .. held))
+    -- The music plays on from the key's handling to this read: no more than
+    -- the time since the key was pushed (plus the clock's whole ms).
+    local played = qmtest.ms() - pressed
+    print((t >= held and t <= held + played + 1) and "resumed from the same ms"
+          or ("resumed at " .. t .. " not " .. held))
     phase = "playing"
     since = qmtest.ticks()
   elseif phase == "playing" and qmtest.ticks() - since >= 300 then
