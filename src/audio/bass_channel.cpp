@@ -113,11 +113,48 @@ BOOL BASS_ChannelPause(DWORD handle) {
   return true;
 }
 
+/* Holds the device's fills, not its sound (see OutputDevice::lock). */
+class FillsHeld {
+public:
+  FillsHeld() { audio->device.lock(); }
+  ~FillsHeld() { audio->device.unlock(); }
+  FillsHeld(const FillsHeld &) = delete;
+  FillsHeld &operator=(const FillsHeld &) = delete;
+};
+
+/* No decoder thread any more: the stream stops where it is heard. */
+static BOOL stopForGood() {
+  holdDevice();
+  audio->state = PlayState::STOPPED;
+  return false;
+}
+
+/* The device plays the old place on while the new one is made ready, and the
+   two are swapped between two of its buffers: no silence, no pause. */
+static BOOL seekWhilePlaying(uint64_t frame) {
+  int64_t reached = -1;
+  try {
+    reached = audio->stream->prepareSeek(frame);
+  } catch (const std::exception &) {
+    return stopForGood();
+  }
+  if (reached < 0)
+    return false; /* nothing moved: plays on */
+  try {
+    FillsHeld held;
+    startCountingAt(static_cast<uint64_t>(reached), true);
+    audio->stream->commitSeek();
+  } catch (const std::exception &) {
+    return stopForGood();
+  }
+  return true;
+}
+
 static BOOL seekPlayStream(uint64_t frame) {
   PlayState before = audio->state;
   PlaySnapshot snapshot = audio->feed.snapshot();
-  bool goesOn =
-      before == PlayState::PLAYING && !playedToTheEnd(snapshot, heardFrames(snapshot));
+  if (before == PlayState::PLAYING && !playedToTheEnd(snapshot, heardFrames(snapshot)))
+    return seekWhilePlaying(frame);
   holdDevice();
   int64_t reached = -1;
   try {
@@ -128,16 +165,12 @@ static BOOL seekPlayStream(uint64_t frame) {
   }
   if (reached < 0) {
     if (before == PlayState::PLAYING)
-      releaseDevice(); /* nothing moved: plays on */
+      releaseDevice(); /* nothing moved: on as it was */
     return false;
   }
   startCountingAt(static_cast<uint64_t>(reached), true);
-  if (goesOn) {
-    prerollStream(*audio->stream);
-    releaseDevice();
-  } else if (before == PlayState::PLAYING) {
+  if (before == PlayState::PLAYING)
     audio->state = PlayState::STOPPED; /* it had ended: it stays stopped */
-  }
   return true;
 }
 

@@ -19,44 +19,55 @@ bool Mp3Stream::open(const char *path) {
   return true;
 }
 
-int64_t Mp3Stream::seek(uint64_t frame) {
+int64_t Mp3Stream::prepareSeek(uint64_t frame) {
   stop();
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
   /* The spectrum's window around the target must be kept too. */
   uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
-  if (frame - lead >= history_.oldestReadable(validFrom_, decoded) &&
-      frame <= decoded && (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
-    replayFrom_ = frame;
+  if (frame - lead >= history_.oldestReadable(validFrom_, decoded) && frame <= decoded &&
+      (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(READY_FRAMES, decoded - frame));
+    ready_.resize(n * AUDIO_CHANNELS);
+    history_.readFrames(frame, n, ready_.data());
+    replayFrom_ = frame + n;
     replayTo_ = decoded;
-    ring_.clear();
-    start();
     return static_cast<int64_t>(frame);
   }
   replayFrom_ = replayTo_ = 0;
   if (!decoder_.seek(frame - lead)) {
+    ready_.clear();
     start(); /* on from where it was */
     return -1;
   }
-  /* The frames just before the target for the spectrum only, and those
-     just after it for the ring as well, so that the spectrum shows the new
-     place before the thread has made a frame. */
+  /* The frames just before the target for the spectrum only. */
   validFrom_ = decoder_.position();
   int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
   size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
                                       LEAD_FRAMES, frame - decoder_.position())));
   history_.write(validFrom_, chunk, n);
   uint64_t reached = decoder_.position();
-  n = decoder_.read(chunk, LEAD_FRAMES);
-  history_.write(reached, chunk, n);
+  ready_.resize(READY_FRAMES * AUDIO_CHANNELS);
+  n = decoder_.read(ready_.data(), READY_FRAMES);
+  ready_.resize(n * AUDIO_CHANNELS);
+  history_.write(reached, ready_.data(), n);
+  /* So the spectrum shows the new place before the thread has made a frame. */
   decodedTo_.store(decoder_.position(), std::memory_order_release);
-  ring_.clear();
-  ring_.push(chunk, n); /* the ring holds far more */
-  start();
   return static_cast<int64_t>(reached);
 }
 
+void Mp3Stream::commitSeek() {
+  ring_.clear();
+  ring_.push(ready_.data(), ready_.size() / AUDIO_CHANNELS); /* the ring holds more */
+  ready_.clear();
+  start();
+}
+
 void Mp3Stream::stop() {
-  stopping_.store(true, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(napLock_);
+    stopping_.store(true, std::memory_order_relaxed);
+  }
+  napEnd_.notify_all();
   if (thread_.joinable())
     thread_.join();
 }
@@ -89,8 +100,11 @@ void Mp3Stream::decodeLoop() {
       decodedTo_.store(first + have, std::memory_order_release);
     }
     sent += ring_.push(chunk + sent * AUDIO_CHANNELS, have - sent);
-    if (sent < have)
-      std::this_thread::sleep_for(FULL_RING_NAP);
+    if (sent < have) {
+      std::unique_lock<std::mutex> lock(napLock_);
+      napEnd_.wait_for(lock, FULL_RING_NAP,
+                       [this] { return stopping_.load(std::memory_order_relaxed); });
+    }
   }
 }
 

@@ -5,8 +5,11 @@
 #define QM_AUDIO_MP3_STREAM_H
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_format.h"
 #include "audio/frame_ring.h"
@@ -18,6 +21,9 @@ public:
   static const size_t RING_FRAMES = AUDIO_RATE;
   /* Frames before a seek target decoded for the spectrum's window. */
   static constexpr size_t LEAD_FRAMES = 256;
+  /* Frames at a seek target made ready before the thread starts again: the
+     device's next several buffers, so none of them waits on the thread. */
+  static constexpr size_t READY_FRAMES = 8192;
 
   Mp3Stream() : ring_(RING_FRAMES) {}
   ~Mp3Stream() { stop(); }
@@ -27,12 +33,21 @@ public:
   /* Opens the file and starts decoding; false if it cannot be decoded. */
   bool open(const char *path);
   /* Stops the decoder, moves to `frame` (or the end, if the song is
-     shorter) and starts again with an empty ring, whose first frame is then
-     the song frame returned; -1 (and the place unchanged) if the file can no
-     longer be read. A place still among the frames kept (a few seconds back)
-     is played again from them, with no decoding at all. The consumer must
-     not be reading meanwhile. */
-  int64_t seek(uint64_t frame);
+     shorter) and makes the frames there ready, returning the song frame they
+     begin at; -1 (and the place unchanged, the decoder going on) if the file
+     can no longer be read. The ring is not touched: a consumer may go on
+     playing the old place until commitSeek. A place still among the frames
+     kept (a few seconds back) is played again from them, with no decoding. */
+  int64_t prepareSeek(uint64_t frame);
+  /* Empties the ring, puts the ready frames in and starts the decoder after
+     them. The consumer must not be reading meanwhile. */
+  void commitSeek();
+  int64_t seek(uint64_t frame) {
+    int64_t reached = prepareSeek(frame);
+    if (reached >= 0)
+      commitSeek();
+    return reached;
+  }
   bool restart() { return seek(0) == 0; }
   /* Stops and joins the decoder thread; harmless twice. */
   void stop();
@@ -51,6 +66,8 @@ public:
 private:
   void start();
   void decodeLoop();
+  /* Frames from the kept ones, or else decoded, into ready_. */
+  void makeReady(uint64_t from, size_t frames);
 
   SongDecoder decoder_; /* the thread's while it runs */
   FrameRing ring_;
@@ -61,7 +78,11 @@ private:
   uint64_t replayFrom_ = 0, replayTo_ = 0;
   int64_t scanned_ = -2;                 /* the main thread's scan; -2: none yet */
   std::shared_ptr<const SongFile> file_; /* for the main thread's scan */
+  std::vector<int16_t> ready_;           /* interleaved, for commitSeek */
   std::thread thread_;
+  /* Wakes the thread from its rest at a full ring, so a seek does not wait. */
+  std::mutex napLock_;
+  std::condition_variable napEnd_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> decodedAll_{false};
 };

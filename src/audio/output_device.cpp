@@ -58,6 +58,20 @@ void OutputDevice::setPaused(bool paused) {
     standIn_->setPaused(paused);
 }
 
+void OutputDevice::lock() {
+  if (sdlDevice_ != 0)
+    SDL_LockAudioDevice(sdlDevice_);
+  else if (standIn_)
+    standIn_->lock();
+}
+
+void OutputDevice::unlock() {
+  if (sdlDevice_ != 0)
+    SDL_UnlockAudioDevice(sdlDevice_);
+  else if (standIn_)
+    standIn_->unlock();
+}
+
 void OutputDevice::close() {
   if (sdlDevice_ != 0) {
     SDL_CloseAudioDevice(sdlDevice_);

@@ -23,6 +23,10 @@ public:
   void open(FillBuffer fill, void *user);
   /* Once pausing returns, no fill is running and none starts until unpaused. */
   void setPaused(bool paused);
+  /* While locked no fill runs, but the device plays on: what it was handed
+     goes out, and the next fill waits. Held for microseconds only. */
+  void lock();
+  void unlock();
   /* Stops and releases the device; harmless twice. */
   void close();
 

@@ -22,6 +22,9 @@ public:
 
   /* Once this returns, no fill is running (as with SDL's pause). */
   void setPaused(bool paused);
+  /* While locked no fill runs (as with SDL's device lock). */
+  void lock() { mutex_.lock(); }
+  void unlock() { mutex_.unlock(); }
 
 private:
   void run();

@@ -112,7 +112,7 @@ bool splitIntoPieces(const std::vector<int16_t> &recording,
   const size_t recorded = recording.size() / 2, songFrames = song.size() / 2;
   /* Enough to tell a piece from silence that happens to match. */
   const size_t probe = 32;
-  size_t at = 0, next = 0;
+  size_t at = 0, next = 0, silent = 0;
   pieces->clear();
   auto goesOn = [&](size_t from) {
     size_t n = std::min(probe, songFrames - from);
@@ -127,6 +127,7 @@ bool splitIntoPieces(const std::vector<int16_t> &recording,
         pieces->back().frames += frames;
         at += frames;
         next += frames;
+        silent = 0;
         continue;
       }
       if (!silentFrame(recording, at)) {
@@ -135,13 +136,15 @@ bool splitIntoPieces(const std::vector<int16_t> &recording,
         return false;
       }
       at++;
+      silent++;
     }
     if (at >= recorded) {
       *message = "song frame " + std::to_string(start) + " never recorded";
       return false;
     }
     size_t frames = matchingRun(recording, at, song, start);
-    pieces->push_back(Piece{start, frames});
+    pieces->push_back(Piece{start, frames, silent});
+    silent = 0;
     at += frames;
     next = start + frames;
   }

@@ -37,9 +37,9 @@ std::vector<float> referenceSpectrum(const std::vector<int16_t> &song, int64_t h
 
 /* A recording cut into the pieces of `song` it plays, in order, with
    silence around them: where in the song each piece starts and how many
-   frames it runs. */
+   frames it runs, and the silent frames recorded before it began. */
 struct Piece {
-  size_t start, frames;
+  size_t start, frames, silentBefore;
 };
 /* Each piece must begin at the song frame given in `starts` (-1: wherever
    the previous one ended); false, with a message, when the recording holds

@@ -37,11 +37,12 @@ protected:
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   }
 
-  /* SDL's disk driver, a little faster than real time. */
-  void initRecording() {
+  /* SDL's disk driver, a buffer every delayMs: by default a little faster
+     than real time. */
+  void initRecording(const char *delayMs = "10") {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", dir.path("out.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    setenv("SDL_DISKAUDIODELAY", delayMs, 1);
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   }
 
@@ -150,6 +151,38 @@ TEST_F(BassControl, SeekWhilePlayingGoesOnWithTheSongsOwnFrames) {
   EXPECT_GT(pieces[0].frames, 0u);
   EXPECT_GT(pieces[1].frames, 0u);
   EXPECT_EQ(pieces[2].frames, SHORT_BYTES / 4 - back);
+}
+
+TEST_F(BassControl, SeeksWhilePlayingLeaveNoSilence) {
+  /* A buffer every 2 ms: a device held for a moment would write silence. */
+  initRecording("2");
+  HSTREAM h = open("short.mp3");
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(BASS_ChannelPlay(h, true));
+  /* Forward, back among the frames kept, back beyond them, to the start and
+     near the end: each just after a kick, where no frame is silent, so the
+     recording shows exactly where each piece begins. */
+  const std::vector<int64_t> targets = {132400, 132400, 26560, 0, 185320};
+  for (int64_t target : targets) {
+    std::this_thread::sleep_for(milliseconds(30));
+    ASSERT_TRUE(
+        BASS_ChannelSetPosition(h, static_cast<QWORD>(target) * 4, BASS_POS_BYTE));
+  }
+  waitForTheEnd(h);
+
+  std::vector<int64_t> starts = {0};
+  starts.insert(starts.end(), targets.begin(), targets.end());
+  std::vector<Piece> pieces;
+  std::string message;
+  ASSERT_TRUE(splitIntoPieces(recording(), referenceDecode(fixturePath("short.mp3")),
+                              starts, &pieces, &message))
+      << message;
+  for (size_t k = 1; k < pieces.size(); k++) {
+    SCOPED_TRACE(pieces[k].start);
+    EXPECT_GT(pieces[k - 1].frames, 0u);
+    EXPECT_EQ(pieces[k].silentBefore, 0u) << "silence where the seek was";
+  }
+  EXPECT_EQ(pieces.back().start + pieces.back().frames, SHORT_BYTES / 4);
 }
 
 TEST_F(BassControl, SeekWhilePausedShowsTheNewPlaceAtOnce) {
