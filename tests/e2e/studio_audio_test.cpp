@@ -121,18 +121,15 @@ function onBeat16() end
   ASSERT_GT(before, 44100u * 2 / 2)
       << "half a second of the song before the pause, not " << before << " samples from "
       << lead << " of " << written.size();
-  /* Then, after at most silence, the song's own samples from the target on,
-     less what the device still had queued when the move was made (at most
-     100 ms), and so on without a break to the end of the recording. */
+  /* Then, after the pause's silence, the song's own samples from the target
+     on, without a break to the end of the recording. The song itself may be
+     silent at the target: then its sound begins where the song's does. */
   size_t at = firstSound(written, lead + before);
+  size_t from = firstSound(reference, targetSample);
   ASSERT_LT(at, written.size());
-  size_t rest = written.size() - at, found = 0;
-  for (size_t from = targetSample; from <= targetSample + 8820 && !found; from += 2)
-    if (rest > 44100 && matching(written, at, reference, from) == rest)
-      found = from;
-  ASSERT_NE(found, 0u) << "after the seek to " << target
-                       << " ms the sound is not the song's from there";
-  RecordProperty("samples_after_target", static_cast<int>(found - targetSample));
+  ASSERT_GT(written.size() - at, 44100u) << "less than half a second after the seek";
+  EXPECT_EQ(matching(written, at, reference, from), written.size() - at)
+      << "after the seek to " << target << " ms the sound is not the song's from there";
 }
 
 } // namespace
