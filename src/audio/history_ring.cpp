@@ -14,6 +14,12 @@ uint64_t HistoryRing::oldestReadable(uint64_t validFrom, uint64_t validTo) const
   return validFrom > safe ? validFrom : safe;
 }
 
+uint64_t HistoryRing::oldestKept(uint64_t validFrom, uint64_t validTo) const {
+  uint64_t capacity = mask_ + 1;
+  uint64_t kept = validTo > capacity ? validTo - capacity : 0;
+  return validFrom > kept ? validFrom : kept;
+}
+
 /* Back to signed through arithmetic, not a narrowing conversion. */
 static int16_t sampleOf(uint32_t half) {
   int value = static_cast<int>(half);

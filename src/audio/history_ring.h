@@ -32,6 +32,8 @@ public:
 
   /* The oldest of those frames that may still be read. */
   uint64_t oldestReadable(uint64_t validFrom, uint64_t validTo) const;
+  /* The same while no writer runs: then every slot holds its own frame. */
+  uint64_t oldestKept(uint64_t validFrom, uint64_t validTo) const;
 
   /* The stereo frames back, first to first + n - 1, all readable. */
   void readFrames(uint64_t first, size_t n, int16_t *out) const;

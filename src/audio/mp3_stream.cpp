@@ -19,13 +19,34 @@ bool Mp3Stream::open(const char *path) {
   return true;
 }
 
+void Mp3Stream::decodeOnTo(uint64_t frame) {
+  int16_t chunk[CHUNK_FRAMES * AUDIO_CHANNELS];
+  uint64_t at = decoder_.position();
+  while (at < frame) {
+    size_t n = decoder_.read(
+        chunk, static_cast<size_t>(std::min<uint64_t>(CHUNK_FRAMES, frame - at)));
+    if (n == 0)
+      break;
+    history_.write(at, chunk, n);
+    at += n;
+  }
+  decodedTo_.store(at, std::memory_order_release);
+}
+
 int64_t Mp3Stream::prepareSeek(uint64_t frame) {
   stop();
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
-  /* The spectrum's window around the target must be kept too. */
+  /* The spectrum's window around the target must be kept too. Ahead, the
+     decoder goes on as it would have: what it makes is kept on the way. */
   uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
-  if (frame - lead >= history_.oldestReadable(validFrom_, decoded) && frame <= decoded &&
-      (frame + LEAD_FRAMES <= decoded || decoder_.ended())) {
+  if (frame - lead >= history_.oldestKept(validFrom_, decoded)) {
+    decodeOnTo(frame + READY_FRAMES);
+    decoded = decodedTo_.load(std::memory_order_relaxed);
+    if (decoder_.ended() && frame > decoded)
+      frame = decoded; /* past the end: at the end */
+    lead = std::min<uint64_t>(frame, LEAD_FRAMES);
+  }
+  if (frame - lead >= history_.oldestKept(validFrom_, decoded) && frame <= decoded) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(READY_FRAMES, decoded - frame));
     ready_.resize(n * AUDIO_CHANNELS);
     history_.readFrames(frame, n, ready_.data());

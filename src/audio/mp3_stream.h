@@ -24,8 +24,14 @@ public:
   /* Frames at a seek target made ready before the thread starts again: the
      device's next several buffers, so none of them waits on the thread. */
   static constexpr size_t READY_FRAMES = 8192;
+  /* Frames kept behind: a power of two, room for eight bars back (19.2 s)
+     beside the ring's second ahead, so that moving back and forth a bar or a
+     section at a time replays kept frames instead of decoding from the start. */
+  static constexpr size_t HISTORY_FRAMES = size_t(1) << 20;
 
-  Mp3Stream() : ring_(RING_FRAMES) {}
+  /* historyFrames: a power of two, at least HistoryRing::CAPACITY. */
+  explicit Mp3Stream(size_t historyFrames = HISTORY_FRAMES)
+      : ring_(RING_FRAMES), history_(historyFrames) {}
   ~Mp3Stream() { stop(); }
   Mp3Stream(const Mp3Stream &) = delete;
   Mp3Stream &operator=(const Mp3Stream &) = delete;
@@ -35,9 +41,10 @@ public:
   /* Stops the decoder, moves to `frame` (or the end, if the song is
      shorter) and makes the frames there ready, returning the song frame they
      begin at; -1 (and the place unchanged, the decoder going on) if the file
-     can no longer be read. The ring is not touched: a consumer may go on
-     playing the old place until commitSeek. A place still among the frames
-     kept (a few seconds back) is played again from them, with no decoding. */
+      can no longer be read. The ring is not touched: a consumer may go on
+     playing the old place until commitSeek. A place ahead is reached by
+     decoding on, and a place still among the frames kept (up to
+     HISTORY_FRAMES back) is played again from them, with no decoding. */
   int64_t prepareSeek(uint64_t frame);
   /* Empties the ring, puts the ready frames in and starts the decoder after
      them. The consumer must not be reading meanwhile. */
@@ -66,8 +73,8 @@ public:
 private:
   void start();
   void decodeLoop();
-  /* Frames from the kept ones, or else decoded, into ready_. */
-  void makeReady(uint64_t from, size_t frames);
+  /* Decodes on, keeping every frame, until `frame` or the end. */
+  void decodeOnTo(uint64_t frame);
 
   SongDecoder decoder_; /* the thread's while it runs */
   FrameRing ring_;

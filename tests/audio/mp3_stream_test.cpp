@@ -161,10 +161,14 @@ std::vector<int16_t> songFrames(const std::vector<int16_t> &song, size_t from, s
 }
 
 /* Seeks back to frames still kept play them again, and then the frames
-   decoded after them, seamlessly; seeks further back and forward decode. */
-TEST(Mp3Stream, SeeksGiveTheSongsOwnFramesFromTheTarget) {
+   decoded after them, seamlessly; seeks further back and forward decode. With
+   the smallest history most of them decode, with the usual one (more than
+   the whole fixture) all of them play kept frames or decode on. */
+class Mp3StreamSeeks : public testing::TestWithParam<size_t> {};
+
+TEST_P(Mp3StreamSeeks, GiveTheSongsOwnFramesFromTheTarget) {
   std::vector<int16_t> song = referenceDecode(fixturePath("short.mp3"));
-  Mp3Stream stream;
+  Mp3Stream stream(GetParam());
   ASSERT_TRUE(stream.open(fixturePath("short.mp3").c_str()));
   EXPECT_TRUE(popFrames(stream, 30000) == songFrames(song, 0, 30000));
   std::this_thread::sleep_for(std::chrono::milliseconds(50)); /* the ring fills */
@@ -180,7 +184,16 @@ TEST(Mp3Stream, SeeksGiveTheSongsOwnFramesFromTheTarget) {
   }
   EXPECT_EQ(stream.seek(999999), 220500); /* past the end: at the end */
   EXPECT_TRUE(popFrames(stream, 10).empty());
+  EXPECT_EQ(stream.seek(219000), 219000); /* and back from there */
+  EXPECT_TRUE(popFrames(stream, 1500) == songFrames(song, 219000, 1500));
 }
+
+INSTANTIATE_TEST_SUITE_P(HistorySizes, Mp3StreamSeeks,
+                         testing::Values(size_t(HistoryRing::CAPACITY),
+                                         Mp3Stream::HISTORY_FRAMES),
+                         [](const testing::TestParamInfo<size_t> &info) {
+                           return "History" + std::to_string(info.param);
+                         });
 
 TEST(Mp3Stream, BadInputNeitherCrashesNorHangs) {
   std::string good = readFile(fixturePath("short.mp3"));
