@@ -1,7 +1,9 @@
 #!/bin/sh
 # Reload and seek latency of the studio on the bundled show, with the sound
 # recorded by SDL's disk driver and checked for dropouts against the
-# decoder's own output. Usage: BUILD_DIR=build-folder bench/studio/run.sh
+# decoder's own output; then the same latencies on a show that draws next to
+# nothing (bench/studio/light.lua), which are the studio's own share, and the
+# frames a second of each. Usage: BUILD_DIR=build-folder bench/studio/run.sh
 # (default build-test)
 # Runs under Xvfb when xvfb-run is there, else on SDL's default video driver.
 set -eu
@@ -13,9 +15,9 @@ cp -r "$root/demo" "$work/show"
 cat "$root/bench/studio/driver.lua" >> "$work/show/skript.lua"
 mpg123 -q -s "$root/demo/lowrider.mp3" > "$work/reference.raw"
 
-run() { # mode
+run() { # mode show-script
   cd "$work/show"
-  cp "$root/demo/skript.lua" skript.lua
+  cp "$2" skript.lua
   cat "$root/bench/studio/driver.lua" >> skript.lua
   set -- env BENCH_MODE="$1" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" \
     LUA_CPATH="$build/tests/e2e/?.so;;" "$build/quavermoth-studio"
@@ -33,11 +35,27 @@ median() { # label
         (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2, v[1], v[NR], NR }'
 }
 
+fps() { # label
+  grep "^FPS: " | sed 's/FPS: //' | sort -n |
+    awk -v label="$1" '{ v[NR] = $1 } END { printf "%s: median %d FPS\n", label, v[int((NR + 1) / 2)] }'
+}
+
 for mode in reload seek; do
-  run "$mode"
+  run "$mode" "$root/demo/skript.lua"
   median "$mode" < "$work/$mode.out"
+  fps "$mode, bundled show" < "$work/$mode.out"
   grep -v "^CRITICAL: " "$work/$mode.err" || true # SDL says it writes to a file
 done
+cp "$work/reload.raw" "$work/reload.kept"
+cp "$work/seek.raw" "$work/seek.kept"
+for mode in reload seek; do
+  run "$mode" "$root/bench/studio/light.lua"
+  sed "s/^$mode /light $mode /" "$work/$mode.out" | median "light $mode"
+  fps "$mode, light show" < "$work/$mode.out"
+  grep -v "^CRITICAL: " "$work/$mode.err" || true
+done
+mv "$work/reload.kept" "$work/reload.raw"
+mv "$work/seek.kept" "$work/seek.raw"
 
 python3 - "$work" <<'PY'
 import sys
