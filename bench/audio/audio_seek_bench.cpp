@@ -65,21 +65,22 @@ BENCHMARK(BM_SeekDecodeStream)
     ->UseRealTime();
 
 /* The played demo song (on the silent stand-in device) sent back and forth
-   between 10 s and 10 s + span: the time from the call to the first frame of
-   the new place handed to the device, which includes waiting for the
-   device's next buffer (23 ms apart). "call_ms" is the call alone. A jump
-   back of one second plays kept frames again; one of ten decodes from the
-   start. */
+   between 10 s and 10 s + span, as the studio's keys do (a bar is 2.4 s, a
+   section 19.2 s): the time from the call to the first frame of the new
+   place handed to the device, which includes waiting for the device's next
+   buffer (23 ms apart). "forward_ms" and "back_ms" are the calls alone. A
+   move forward decodes on to the target; one back replays kept frames when
+   the target is among the last 23.8 s, and decodes from the start when not. */
 static void BM_SeekPlaying(benchmark::State &state) {
   using Clock = std::chrono::steady_clock;
   setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   BASS_Init(-1, 44100, 0, nullptr, nullptr);
   HSTREAM h = BASS_StreamCreateFile(false, MUSIC.c_str(), 0, 0, 0);
   BASS_ChannelPlay(h, true);
-  const uint64_t targets[2] = {44100 * 10,
-                               static_cast<uint64_t>(44100 * (10 + state.range(0)))};
-  double callSeconds = 0;
-  int i = 0;
+  const uint64_t targets[2] = {
+      44100 * 10, static_cast<uint64_t>(44100 * (10000 + state.range(0)) / 1000)};
+  double callSeconds[2] = {0, 0};
+  int64_t i = 0;
   for (auto _ : state) {
     uint64_t target = targets[i++ % 2];
     auto start = Clock::now();
@@ -89,17 +90,20 @@ static void BM_SeekPlaying(benchmark::State &state) {
     while (bassProbe(&probe) && probe.deliveredFrames <= target)
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     auto delivered = Clock::now();
-    callSeconds += std::chrono::duration<double>(called - start).count();
+    callSeconds[target == targets[1] ? 0 : 1] +=
+        std::chrono::duration<double>(called - start).count();
     state.SetIterationTime(std::chrono::duration<double>(delivered - start).count());
   }
-  state.counters["call_ms"] =
-      benchmark::Counter(1000 * callSeconds / static_cast<double>(state.iterations()));
+  double moves = static_cast<double>(state.iterations()) / 2;
+  state.counters["forward_ms"] = benchmark::Counter(1000 * callSeconds[0] / moves);
+  state.counters["back_ms"] = benchmark::Counter(1000 * callSeconds[1] / moves);
   BASS_Free();
 }
 BENCHMARK(BM_SeekPlaying)
-    ->ArgName("span_s")
-    ->Arg(1)
-    ->Arg(10)
+    ->ArgName("span_ms")
+    ->Arg(2400)
+    ->Arg(19200)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
