@@ -35,7 +35,8 @@ SDL_Rect clampToDrawable(SDL_Rect rect) {
 }
 
 double spriteDrawAngle(float rotation) {
-  return std::isfinite(rotation) ? static_cast<double>(rotation) : 0.0;
+  /* fmod is exact, and within a turn it changes nothing. */
+  return std::isfinite(rotation) ? std::fmod(static_cast<double>(rotation), 360.0) : 0.0;
 }
 
 uint8_t spriteAlphaByte(float alpha) {

@@ -54,7 +54,9 @@ SpriteDraw spriteClippedDraw(SpriteBox box, int texW, int texH, double angle, in
                              int viewH);
 
 /* The angle handed to SDL: a NaN or infinite rotation (0/0 in a script) has
-   no meaning and crashes SDL's rotation, so it draws unrotated. */
+   no meaning and crashes SDL's rotation, so it draws unrotated. Any other is
+   taken within one turn, the same rotation: SDL's software rotation converts
+   angle / 90 to an int, out of range for a huge one. */
 double spriteDrawAngle(float rotation);
 
 /* The alpha modulation for an opacity factor: the low eight bits of

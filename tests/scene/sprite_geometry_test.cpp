@@ -120,9 +120,16 @@ TEST(SpriteDrawing, RectangleKeptWhereSdlCanDrawIt) {
   }
 }
 
-TEST(SpriteDrawing, NonFiniteRotationDrawsUnrotated) {
+/* Non-finite rotations draw unrotated; the others are the same turn within
+   one, so SDL never meets a huge angle. */
+TEST(SpriteDrawing, RotationHandedToSDL) {
   EXPECT_EQ(spriteDrawAngle(90.0f), 90.0);
-  EXPECT_EQ(spriteDrawAngle(-1e30f), static_cast<double>(-1e30f));
+  EXPECT_EQ(spriteDrawAngle(-90.0f), -90.0);
+  EXPECT_EQ(spriteDrawAngle(359.5f), 359.5);
+  EXPECT_EQ(spriteDrawAngle(450.0f), 90.0);
+  EXPECT_EQ(spriteDrawAngle(-720.0f), -0.0);
+  /* -1e30f is -1000000015047466219876688855040 degrees: -120 in a turn. */
+  EXPECT_EQ(spriteDrawAngle(-1e30f), -120.0);
   EXPECT_EQ(spriteDrawAngle(nan), 0.0);
   EXPECT_EQ(spriteDrawAngle(inf), 0.0);
   EXPECT_EQ(spriteDrawAngle(-inf), 0.0);
