@@ -128,22 +128,27 @@ size_t Mp3File::read(void *out, size_t maxFrames) {
   while (failures < MAX_FAILURES_IN_A_ROW) {
     size_t bytes = 0;
     int result = mpg123_read(handle_, out, maxFrames * frameBytes, &bytes);
+    /* The change is announced once, often together with the last frames of
+       the old format: they are still given out, and the song ends after
+       them, however the reads happen to fall. */
+    if (result == MPG123_NEW_FORMAT && !sameFormat())
+      ended_ = true; /* the resampler is set up for the first format only */
     if (bytes >= frameBytes)
       return bytes / frameBytes;
-    if (result == MPG123_DONE)
+    if (ended_ || result == MPG123_DONE)
       break;
-    if (result == MPG123_NEW_FORMAT) {
-      Mp3Format now;
-      if (!formatOf(handle_, &now) || now.rate != format_.rate ||
-          now.channels != format_.channels)
-        break; /* the resampler is set up for the first format only */
-    }
     /* Errors (and a repeated announcement of the same format) bring nothing
        this time round. */
     failures++;
   }
   ended_ = true;
   return 0;
+}
+
+bool Mp3File::sameFormat() const {
+  Mp3Format now;
+  return formatOf(handle_, &now) && now.rate == format_.rate &&
+         now.channels == format_.channels;
 }
 
 int64_t Mp3File::scanFrames() {

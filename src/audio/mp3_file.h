@@ -58,6 +58,8 @@ private:
   };
   static ssize_t readSome(void *reader, void *buffer, size_t bytes);
   static off_t seekTo(void *reader, off_t offset, int whence);
+  /* Whether the decoder's output format is still the one it opened with. */
+  bool sameFormat() const;
 
   mpg123_handle_struct *handle_ = nullptr;
   Reader reader_;

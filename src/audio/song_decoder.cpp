@@ -97,6 +97,8 @@ size_t SongDecoder::read(int16_t *out, size_t maxFrames) {
     done += n;
   }
   position_ += done;
+  if (ended_)
+    scanned_ = static_cast<int64_t>(position_); /* exact, and kept after a seek back */
   return done;
 }
 
@@ -114,8 +116,6 @@ bool SongDecoder::seek(uint64_t frame) {
 }
 
 int64_t SongDecoder::length() {
-  if (ended_)
-    return static_cast<int64_t>(position_);
   if (scanned_ == -2)
     scanned_ = scanLength(file_);
   return scanned_;

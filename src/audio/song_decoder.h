@@ -35,8 +35,9 @@ public:
   long fileRate() const { return decoder_ ? decoder_->format().rate : 0; }
 
   /* Frames in the whole song, exact; -1 if the file cannot be scanned. Known
-     for certain once the end has been read; until then the file is scanned
-     once (with a handle of its own, so the decoding is not disturbed). */
+     for certain once the end has been read, and from then on, even after a
+     seek back; until then the file is scanned once (with a handle of its
+     own, so the decoding is not disturbed). */
   int64_t length();
 
   /* The same, from a scan alone. */
@@ -59,7 +60,7 @@ private:
   size_t readyFrames_ = 0, readyAt_ = 0; /* ready_ holds, and of those given out */
   uint64_t position_ = 0;
   bool ended_ = false;
-  int64_t scanned_ = -2; /* -2: not yet scanned */
+  int64_t scanned_ = -2; /* -2: not yet scanned nor read to the end */
 };
 
 #endif

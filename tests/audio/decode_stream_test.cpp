@@ -192,3 +192,38 @@ TEST_F(DecodeStream, ReadsTheFileItOpenedAfterItsNameIsReusedOrRemoved) {
     EXPECT_TRUE(read(h, 4 * 3000, &result) == slice(song, 1000, 3000));
   }
 }
+
+TEST_F(DecodeStream, SongsJoinedIntoOneFileEndWhereTheFormatChanges) {
+  ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+  TempDir dir;
+  /* The change comes with the last frames of the first song in some reads
+     and alone in others; it must end the song in the same place in all. */
+  const DWORD sizes[] = {4, 4 * 1000 + 3, 4 * 1152, 4 * 4096, 65536};
+  const char *pairs[][2] = {{"short.mp3", "mono48k.mp3"}, {"mono48k.mp3", "short.mp3"}};
+  for (const auto &pair : pairs) {
+    SCOPED_TRACE(pair[0]);
+    std::string joined = dir.path("joined.mp3");
+    writeFile(joined, readFile(fixturePath(pair[0])) + readFile(fixturePath(pair[1])));
+    HSTREAM h = open(pair[0]);
+    ASSERT_NE(h, 0u);
+    std::vector<int16_t> first, got;
+    DWORD result = 0;
+    while (!(got = read(h, 65536, &result)).empty())
+      first.insert(first.end(), got.begin(), got.end());
+    ASSERT_FALSE(first.empty());
+    for (DWORD size : sizes) {
+      SCOPED_TRACE(size);
+      h = BASS_StreamCreateFile(false, joined.c_str(), 0, 0, BASS_STREAM_DECODE);
+      ASSERT_NE(h, 0u);
+      std::vector<int16_t> all;
+      while (!(got = read(h, size, &result)).empty())
+        all.insert(all.end(), got.begin(), got.end());
+      EXPECT_TRUE(all == first) << "not the first song's frames alone";
+      EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), first.size() * 2);
+    }
+    /* Back into the song, decoded from the start again in reads of its own. */
+    size_t middle = first.size() / 4;
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, 4 * middle, BASS_POS_BYTE));
+    EXPECT_TRUE(read(h, 4 * 100000, &result) == slice(first, middle, 100000));
+  }
+}
