@@ -17,7 +17,7 @@
 #include "audio/spectrum.h"
 
 std::string fixturePath(const std::string &name) {
-  return std::string(QM_FIXTURES_DIR) + "/" + name;
+  return std::string(QM_FIXTURE_DIR) + "/" + name;
 }
 
 std::string readFile(const std::string &path) {
