@@ -50,17 +50,6 @@ static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
   }
 }
 
-/* The player's frame, steps 3 to 5, on the offscreen target. */
-static void drawFrame(App &app) {
-  SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdlRenderer);
-  if (currentRenderer) {
-    BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
-    app.callOnFrame();
-    app.checkBeats();
-  }
-}
-
 static std::string megabytes(uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
@@ -120,7 +109,7 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                                            "; nothing was written to " + s.out);
     }
     s.frame = k;
-    drawFrame(app);
+    app.stepFrame();         /* the player's frame, on the offscreen target */
     if (app.exitRequested()) /* os.exit: the capture is not whole */
       return endedByScript(s, progress);
     uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();

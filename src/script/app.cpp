@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "script/callbacks.h"
+#include "script/frame_step.h"
 
 App::App() : lastBeat(0), lastBeat16(0) {
   /* A standard exception out of the run (no memory for the error text, say)
@@ -18,3 +19,5 @@ App::App() : lastBeat(0), lastBeat16(0) {
 void App::callOnFrame() { callScriptGlobal(getState(), "onFrame", nullptr); }
 
 void App::checkBeats() { dispatchBeats(getState(), lastBeat, lastBeat16, nullptr); }
+
+void App::stepFrame() { ::stepFrame(getState(), lastBeat, lastBeat16, nullptr); }

@@ -11,6 +11,9 @@ struct App : SLB::Script {
   App();
   void callOnFrame();
   void checkBeats();
+  /* The frame's clear, spectrum and script calls (frame_step.h); a failure
+     is a critical error. */
+  void stepFrame();
 
   uint32_t lastBeat;   /* beat index of the last onBeat */
   uint32_t lastBeat16; /* sixteenth index of the last onBeat16 */

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <new>
 
-#include "script/callbacks.h"
+#include "script/frame_step.h"
 #include "slb/critical_error.h"
 
 bool GuardedApp::run(const char *path, SLB::CallFailure &failure) {
@@ -28,10 +28,6 @@ bool GuardedApp::run(const char *path, SLB::CallFailure &failure) {
   return ok;
 }
 
-bool GuardedApp::callOnFrame(SLB::CallFailure &failure) {
-  return callScriptGlobal(getState(), "onFrame", &failure);
-}
-
-bool GuardedApp::checkBeats(SLB::CallFailure &failure) {
-  return dispatchBeats(getState(), lastBeat, lastBeat16, &failure);
+bool GuardedApp::stepFrame(SLB::CallFailure &failure) {
+  return ::stepFrame(getState(), lastBeat, lastBeat16, &failure);
 }

@@ -13,8 +13,8 @@ struct GuardedApp : SLB::Script {
   /* Loads and runs path. A standard exception out of the run is reported
      as the player reports it and counts as run. */
   bool run(const char *path, SLB::CallFailure &failure);
-  bool callOnFrame(SLB::CallFailure &failure);
-  bool checkBeats(SLB::CallFailure &failure);
+  /* The frame's clear, spectrum and script calls (frame_step.h). */
+  bool stepFrame(SLB::CallFailure &failure);
 
   uint32_t lastBeat = 0;   /* beat index of the last onBeat */
   uint32_t lastBeat16 = 0; /* sixteenth index of the last onBeat16 */

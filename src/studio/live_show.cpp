@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/bass.h"
-#include "common/globals.h"
 #include "scene/renderer.h"
 #include "scene/sprite.h"
+#include "script/frame_step.h"
 #include "slb/critical_error.h"
 
 static const char *const SCRIPT = "skript.lua";
@@ -142,11 +141,12 @@ void LiveShow::noteRenderer() {
 
 void LiveShow::frame() {
   noteRenderer();
-  if (!app_ || held_ || !currentRenderer)
+  if (!app_ || held_) {
+    clearFrame(); /* the picture goes on, the script does not */
     return;
-  BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
+  }
   SLB::CallFailure failure;
-  if (!app_->callOnFrame(failure) || !app_->checkBeats(failure)) {
+  if (!app_->stepFrame(failure)) {
     held_ = true; /* until the next save */
     report(failure);
   }

@@ -23,8 +23,8 @@ public:
   /* Runs skript.lua in a new state. On success the new state takes over; on
      failure the last good one goes on. */
   bool reload();
-  /* The script calls of one frame, as the player makes them, unless the
-     callbacks are held after an error. */
+  /* The frame's clear and script calls, as the player makes them; only the
+     clear while the callbacks are held after an error. */
   void frame();
 
   /* Said on standard error and kept in warnings() until the next reload. */

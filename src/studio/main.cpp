@@ -159,8 +159,6 @@ void runFrameLoop(Studio &s) {
       reloadShow(s);
     }
     s.transport.update();
-    SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdlRenderer);
     s.show.frame();
     if (s.show.exitRequested())
       return; /* os.exit: straight to the shutdown, as the player does */

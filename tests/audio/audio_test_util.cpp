@@ -6,16 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <dirent.h>
 
+#include "audio/bass.h"
 #include "audio/spectrum.h"
 
 std::string fixturePath(const std::string &name) {
-  return std::string(QM_FIXTURES_DIR) + "/" + name;
+  return std::string(QM_FIXTURE_DIR) + "/" + name;
 }
 
 std::string readFile(const std::string &path) {
@@ -174,4 +176,36 @@ int threadCount() {
     closedir(dir);
   }
   return n;
+}
+
+const char *const NO_SUCH_DRIVER = "no_such_driver";
+
+void useDriver(const char *name) { setenv("SDL_AUDIODRIVER", name, 1); }
+
+void useDiskDriver(const std::string &file, const char *delayMs) {
+  useDriver("disk");
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", delayMs, 1);
+}
+
+std::vector<int16_t> readRecording(const std::string &file) {
+  std::string bytes = readFile(file);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  if (!samples.empty())
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+void resetAudio() {
+  BASS_Free();
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+}
+
+bool allZero(const std::vector<float> &values) {
+  for (float x : values)
+    if (x != 0.0f)
+      return false;
+  return true;
 }

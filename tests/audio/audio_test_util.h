@@ -29,8 +29,6 @@ std::vector<int16_t> referenceDecode(const std::string &path);
 /* A mono sine of `amplitude` at `frequency` Hz, 44 100 samples a second. */
 std::vector<float> sine(double frequency, double amplitude, int count);
 
-#endif
-
 /* What playback's spectrum is at song frame `heard` of interleaved stereo
    `song`: the 512 frames around it in mono, silence outside the song. */
 std::vector<float> referenceSpectrum(const std::vector<int16_t> &song, int64_t heard);
@@ -50,3 +48,19 @@ bool splitIntoPieces(const std::vector<int16_t> &recording,
 
 /* The threads of this process now. */
 int threadCount();
+
+/* A driver name SDL does not have: BASS_Init then opens the silent stand-in. */
+extern const char *const NO_SUCH_DRIVER;
+/* The SDL audio driver the next BASS_Init opens. */
+void useDriver(const char *name);
+/* SDL's disk driver, recording into `file` and waiting `delayMs` after each
+   buffer: less than a buffer's length plays faster than real time. */
+void useDiskDriver(const std::string &file, const char *delayMs);
+/* The disk driver's recording as interleaved stereo samples. */
+std::vector<int16_t> readRecording(const std::string &file);
+/* BASS_Free and no driver chosen: what every audio test leaves behind. */
+void resetAudio();
+
+bool allZero(const std::vector<float> &values);
+
+#endif

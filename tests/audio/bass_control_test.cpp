@@ -2,9 +2,8 @@
    whose recording shows exactly what went out, and on the silent stand-in. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,35 +23,24 @@ const QWORD NO_LENGTH = static_cast<QWORD>(-1);
 
 class BassControl : public testing::Test {
 protected:
-  void TearDown() override {
-    BASS_Free();
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-  }
+  void TearDown() override { resetAudio(); }
 
   /* The silent stand-in device. */
   void initStandIn() {
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    useDriver(NO_SUCH_DRIVER);
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   }
 
   /* SDL's disk driver, a buffer every delayMs: by default a little faster
      than real time. */
   void initRecording(const char *delayMs = "10") {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", dir.path("out.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", delayMs, 1);
+    useDiskDriver(dir.path("out.raw"), delayMs);
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   }
 
   std::vector<int16_t> recording() {
     BASS_Free(); /* closes the file */
-    std::string bytes = readFile(dir.path("out.raw"));
-    std::vector<int16_t> samples(bytes.size() / 2);
-    if (!samples.empty())
-      std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
+    return readRecording(dir.path("out.raw"));
   }
 
   static HSTREAM open(const char *fixture) {
@@ -74,13 +62,6 @@ protected:
 
   TempDir dir;
 };
-
-bool allZero(const std::vector<float> &v) {
-  for (float x : v)
-    if (x != 0.0f)
-      return false;
-  return true;
-}
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,18 +19,9 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-const char *NO_SUCH_DRIVER = "no_such_driver";
-
 class Bass : public testing::Test {
 protected:
-  void TearDown() override {
-    BASS_Free();
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-  }
-
-  static void useDriver(const char *name) { setenv("SDL_AUDIODRIVER", name, 1); }
+  void TearDown() override { resetAudio(); }
 
   static BassProbe probe() {
     BassProbe p;
@@ -53,13 +43,6 @@ protected:
     if (result)
       *result = r;
     return out;
-  }
-
-  static bool allZero(const std::vector<float> &v) {
-    for (float x : v)
-      if (x != 0.0f)
-        return false;
-    return true;
   }
 };
 
@@ -140,9 +123,8 @@ TEST_F(Bass, ANewStreamReplacesTheOldOne) {
 
 TEST_F(Bass, DiskDriverWritesExactlyTheStreamAndTheEndIsHeardExactly) {
   TempDir dir;
-  useDriver("disk");
-  setenv("SDL_DISKAUDIOFILE", dir.path("out.raw").c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "10", 1); /* ms a 23 ms buffer: a bit faster than life */
+  useDiskDriver(dir.path("out.raw"),
+                "10"); /* ms a 23 ms buffer: a bit faster than life */
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   ASSERT_FALSE(probe().standIn);
   HSTREAM h = BASS_StreamCreateFile(false, fixturePath("short.mp3").c_str(), 0, 0, 0);
@@ -160,9 +142,7 @@ TEST_F(Bass, DiskDriverWritesExactlyTheStreamAndTheEndIsHeardExactly) {
   EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), 0u);
 
   /* Silence while paused before, silence after: in between, every sample. */
-  std::string bytes = readFile(dir.path("out.raw"));
-  std::vector<int16_t> written(bytes.size() / 2);
-  std::memcpy(written.data(), bytes.data(), written.size() * 2);
+  std::vector<int16_t> written = readRecording(dir.path("out.raw"));
   std::vector<int16_t> reference = referenceDecode(fixturePath("short.mp3"));
   size_t lead = firstSound(written) - firstSound(reference);
   ASSERT_LE(lead + reference.size(), written.size());
@@ -174,9 +154,7 @@ TEST_F(Bass, DiskDriverWritesExactlyTheStreamAndTheEndIsHeardExactly) {
 
 TEST_F(Bass, FortyEightKilohertzMonoCountsRealTime) {
   TempDir dir;
-  useDriver("disk");
-  setenv("SDL_DISKAUDIOFILE", dir.path("out.raw").c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "2", 1);
+  useDiskDriver(dir.path("out.raw"), "2");
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   HSTREAM h = BASS_StreamCreateFile(false, fixturePath("mono48k.mp3").c_str(), 0, 0, 0);
   ASSERT_NE(h, 0u);

@@ -217,9 +217,4 @@ Run runPlayer(const Options &options) {
   return run;
 }
 
-Run runStudio(Options options) {
-  options.program = QM_STUDIO_PATH;
-  return runPlayer(options);
-}
-
 } // namespace e2e

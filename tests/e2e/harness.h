@@ -52,9 +52,6 @@ struct Options {
    that `require "qmtest"` finds the test module. */
 Run runPlayer(const Options &options);
 
-/* The same with the studio as the program. */
-Run runStudio(Options options);
-
 /* Writes bytes to path, whole. */
 void writeFile(const std::string &path, const std::string &bytes);
 /* Saves a file as editors do: in place, by renaming a new file over it, or by

@@ -126,14 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 /* An image path that is not a regular file fails the load at once: nothing
    opens a FIFO, which would wait for a writer for ever. */
-struct PathCase {
-  const char *name;
-  const char *make; /* shell command run in the show's folder first */
-};
-
-void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
-
-class RobustImagePath : public testing::TestWithParam<PathCase> {};
+class RobustImagePath : public testing::TestWithParam<robust::NotRegularCase> {};
 
 TEST_P(RobustImagePath, FailsAtOnce) {
   char script[4096];
@@ -141,7 +134,7 @@ TEST_P(RobustImagePath, FailsAtOnce) {
   e2e::Options options;
   options.script = script;
   options.copies["good.png"] = "white_8x8.png";
-  options.wrapper = {"/bin/sh", "-c", std::string(GetParam().make) + " && exec \"$0\""};
+  options.wrapper = robust::madeFirst(GetParam());
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out),
             "GO!created renderer\nscript goes on\nnothing drawn\n"
@@ -151,13 +144,8 @@ TEST_P(RobustImagePath, FailsAtOnce) {
   EXPECT_FALSE(run.timedOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotRegularFiles, RobustImagePath,
-    testing::Values(PathCase{"Fifo", "mkfifo image"},
-                    PathCase{"LinkToFifo", "mkfifo pipe && ln -s pipe image"},
-                    PathCase{"Directory", "mkdir image"},
-                    PathCase{"Device", "ln -s /dev/zero image"},
-                    PathCase{"DanglingLink", "ln -s nowhere image"}),
-    [](const testing::TestParamInfo<PathCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NotRegularFiles, RobustImagePath,
+                         testing::ValuesIn(robust::notRegularFiles("image")),
+                         robust::caseName);
 
 } // namespace

@@ -3,12 +3,16 @@
 #ifndef QM_TESTS_E2E_ROBUST_INPUTS_H
 #define QM_TESTS_E2E_ROBUST_INPUTS_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -159,6 +163,38 @@ inline std::string whiteRleBmp(uint32_t width, uint32_t height) {
   putLE(bmp, 0x00000000u, 4); /* black */
   putLE(bmp, 0x00ffffffu, 4); /* white */
   return bmp + pixels;
+}
+
+/* A path the show reads that is no regular file, made by a shell command in
+   the show's folder before the program starts. */
+struct NotRegularCase {
+  std::string name;
+  std::string make;
+  std::string reason; /* the system's word for why it is not opened */
+};
+
+inline void PrintTo(const NotRegularCase &c, std::ostream *os) { *os << c.name; }
+
+inline std::string caseName(const testing::TestParamInfo<NotRegularCase> &info) {
+  return info.param.name;
+}
+
+/* A FIFO (which would wait for a writer for ever), a link to one, a
+   directory, a device (which would never end) and a dangling link, each in
+   the place of `file`. */
+inline std::vector<NotRegularCase> notRegularFiles(const std::string &file) {
+  return {
+      {"Fifo", "mkfifo " + file, "Not a regular file"},
+      {"LinkToFifo", "mkfifo pipe && ln -s pipe " + file, "Not a regular file"},
+      {"Directory", "mkdir " + file, "Is a directory"},
+      {"Device", "ln -s /dev/zero " + file, "Not a regular file"},
+      {"DanglingLink", "ln -s nowhere " + file, "No such file or directory"},
+  };
+}
+
+/* Runs the program after the case's command, in the same folder. */
+inline std::vector<std::string> madeFirst(const NotRegularCase &c) {
+  return {"/bin/sh", "-c", c.make + " && exec \"$0\""};
 }
 
 } // namespace robust

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "harness.h"
+#include "robust_inputs.h"
 
 namespace {
 
@@ -93,40 +94,26 @@ TEST(RobustPrecompiled, TheScriptsOwnLoadersStillTakeThem) {
 
 /* ---- paths that are no regular file ---- */
 
-struct PathCase {
-  const char *name;
-  const char *make; /* shell commands that make skript.lua in the run folder */
-  const char *reason;
-};
-
-void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
-
-class RobustScriptPath : public testing::TestWithParam<PathCase> {};
+class RobustScriptPath : public testing::TestWithParam<robust::NotRegularCase> {};
 
 /* A FIFO without a writer would block the open for ever, a device would
    never end: neither is opened. */
 TEST_P(RobustScriptPath, CannotBeOpened) {
-  const PathCase &c = GetParam();
+  const robust::NotRegularCase &c = GetParam();
   e2e::Options options;
   options.hasScript = false;
-  options.wrapper = {"/bin/sh", "-c", std::string(c.make) + " && exec \"$0\""};
+  options.wrapper = robust::madeFirst(c);
   options.timeoutSeconds = 20;
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.out, "GO!");
-  EXPECT_EQ(run.err, loadFailure(std::string("cannot open skript.lua: ") + c.reason));
+  EXPECT_EQ(run.err, loadFailure("cannot open skript.lua: " + c.reason));
   EXPECT_EQ(run.status, 129);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RobustScriptPath,
-    testing::Values(PathCase{"Fifo", "mkfifo skript.lua", "Not a regular file"},
-                    PathCase{"LinkToAFifo", "mkfifo pipe && ln -s pipe skript.lua",
-                             "Not a regular file"},
-                    PathCase{"Directory", "mkdir skript.lua", "Is a directory"},
-                    PathCase{"LinkToADevice", "ln -s /dev/zero skript.lua",
-                             "Not a regular file"}),
-    [](const testing::TestParamInfo<PathCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, RobustScriptPath,
+                         testing::ValuesIn(robust::notRegularFiles("skript.lua")),
+                         robust::caseName);
 
 TEST(RobustScriptPath, ALinkToAScriptRunsIt) {
   e2e::Options options;

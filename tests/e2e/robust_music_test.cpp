@@ -175,20 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
 /* A lowrider.mp3 that is not a regular file after following links is no
    music, found out at once: nothing opens a FIFO in a way that would wait for
    a writer for ever, and nothing reads a device that never ends. */
-struct MusicPathCase {
-  const char *name;
-  const char *make; /* shell command run in the show's folder first */
-};
-
-void PrintTo(const MusicPathCase &c, std::ostream *os) { *os << c.name; }
-
-class RobustMusicPath : public testing::TestWithParam<MusicPathCase> {};
+class RobustMusicPath : public testing::TestWithParam<robust::NotRegularCase> {};
 
 TEST_P(RobustMusicPath, IsNoMusicAtOnce) {
   e2e::Options options;
   options.script = NO_MUSIC_SCRIPT;
   options.music = "";
-  options.wrapper = {"/bin/sh", "-c", std::string(GetParam().make) + " && exec \"$0\""};
+  options.wrapper = robust::madeFirst(GetParam());
   options.timeoutSeconds = 30;
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_FALSE(run.timedOut);
@@ -199,14 +192,9 @@ TEST_P(RobustMusicPath, IsNoMusicAtOnce) {
   EXPECT_EQ(run.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotRegularFiles, RobustMusicPath,
-    testing::Values(MusicPathCase{"Fifo", "mkfifo lowrider.mp3"},
-                    MusicPathCase{"LinkToFifo", "mkfifo pipe && ln -s pipe lowrider.mp3"},
-                    MusicPathCase{"Directory", "mkdir lowrider.mp3"},
-                    MusicPathCase{"Device", "ln -s /dev/zero lowrider.mp3"},
-                    MusicPathCase{"DanglingLink", "ln -s nowhere lowrider.mp3"}),
-    [](const testing::TestParamInfo<MusicPathCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NotRegularFiles, RobustMusicPath,
+                         testing::ValuesIn(robust::notRegularFiles("lowrider.mp3")),
+                         robust::caseName);
 
 /* The control case: a link to a good file is followed and played. */
 TEST(RobustMusicLink, ALinkToAGoodFilePlays) {

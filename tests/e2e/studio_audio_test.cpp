@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../audio/audio_test_util.h"
-#include "harness.h"
+#include "studio_harness.h"
 
 namespace {
 

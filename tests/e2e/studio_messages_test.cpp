@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "harness.h"
+#include "studio_harness.h"
 
 namespace {
 
