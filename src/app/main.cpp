@@ -22,9 +22,15 @@ static void runFrameLoop(App &app) {
     /* One event a frame: a burst is worked off over as many frames. */
     if (SDL_PollEvent(&event) && isQuitRequest(event))
       running = false;
-    app.stepFrame();
-    if (app.exitRequested()) /* os.exit: straight to the shutdown */
-      return;
+    SDL_SetRenderDrawColor(sdlRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdlRenderer);
+    if (currentRenderer) {
+      BASS_ChannelGetData(musicStream, currentRenderer->fft, BASS_DATA_FFT512);
+      app.callOnFrame();
+      app.checkBeats();
+      if (app.exitRequested()) /* os.exit: straight to the shutdown */
+        return;
+    }
     SDL_RenderPresent(sdlRenderer);
     fps.frames++;
   } while (running);

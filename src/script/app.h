@@ -11,8 +11,9 @@ struct App : SLB::Script {
   App();
   void callOnFrame();
   void checkBeats();
-  /* The frame's clear, spectrum and script calls (frame_step.h); a failure
-     is a critical error. */
+  /* The frame's clear, spectrum and script calls (frame_step.h), as the
+     player makes them with the two calls above; a failure is a critical
+     error. */
   void stepFrame();
 
   uint32_t lastBeat;   /* beat index of the last onBeat */
