@@ -17,8 +17,8 @@ static const DWORD FAILED = static_cast<DWORD>(-1);
 /* The high bits of a data length are flags; a plain byte count has none. */
 static const DWORD DATA_FLAG_BITS = 0xe0000000u;
 /* Decoded ahead before the device starts, so the first buffers are music, not
-   underrun silence. */
-static const size_t PREROLL_FRAMES = 8192;
+   underrun silence: as many as a seek makes ready. */
+static const size_t PREROLL_FRAMES = Mp3Stream::READY_FRAMES;
 static const std::chrono::milliseconds PREROLL_LIMIT(500);
 /* Frames copied at a time between a decode stream and the caller's buffer,
    which need not be aligned for samples. */

@@ -35,45 +35,27 @@ void Mp3Stream::decodeOnTo(uint64_t frame) {
 
 int64_t Mp3Stream::prepareSeek(uint64_t frame) {
   stop();
+  /* The spectrum's window around the target must be kept too. Behind what
+     is kept, the decoder starts again just before it. */
   uint64_t lead = std::min<uint64_t>(frame, LEAD_FRAMES);
-  /* The spectrum's window around the target must be kept too. Ahead, the
-     decoder goes on as it would have: what it makes is kept on the way. */
   uint64_t decoded = decodedTo_.load(std::memory_order_relaxed);
-  if (frame - lead >= history_.oldestKept(validFrom_, decoded)) {
-    decodeOnTo(frame + READY_FRAMES);
-    decoded = decodedTo_.load(std::memory_order_relaxed);
-    if (decoder_.ended() && frame > decoded)
-      frame = decoded; /* past the end: at the end */
-    lead = std::min<uint64_t>(frame, LEAD_FRAMES);
+  if (frame - lead < history_.oldestKept(validFrom_, decoded)) {
+    if (!decoder_.seek(frame - lead)) {
+      start(); /* on from where it was */
+      return -1;
+    }
+    validFrom_ = decoder_.position();
   }
-  if (frame - lead >= history_.oldestKept(validFrom_, decoded) && frame <= decoded) {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(READY_FRAMES, decoded - frame));
-    ready_.resize(n * AUDIO_CHANNELS);
-    history_.readFrames(frame, n, ready_.data());
-    replayFrom_ = frame + n;
-    replayTo_ = decoded;
-    return static_cast<int64_t>(frame);
-  }
-  replayFrom_ = replayTo_ = 0;
-  if (!decoder_.seek(frame - lead)) {
-    ready_.clear();
-    start(); /* on from where it was */
-    return -1;
-  }
-  /* The frames just before the target for the spectrum only. */
-  validFrom_ = decoder_.position();
-  int16_t chunk[LEAD_FRAMES * AUDIO_CHANNELS];
-  size_t n = decoder_.read(chunk, static_cast<size_t>(std::min<uint64_t>(
-                                      LEAD_FRAMES, frame - decoder_.position())));
-  history_.write(validFrom_, chunk, n);
-  uint64_t reached = decoder_.position();
-  ready_.resize(READY_FRAMES * AUDIO_CHANNELS);
-  n = decoder_.read(ready_.data(), READY_FRAMES);
+  /* Ahead, the decoder goes on as it would have, keeping what it makes. */
+  decodeOnTo(frame + READY_FRAMES);
+  decoded = decodedTo_.load(std::memory_order_relaxed);
+  frame = std::min(frame, decoded); /* short only at the end */
+  size_t n = static_cast<size_t>(std::min<uint64_t>(READY_FRAMES, decoded - frame));
   ready_.resize(n * AUDIO_CHANNELS);
-  history_.write(reached, ready_.data(), n);
-  /* So the spectrum shows the new place before the thread has made a frame. */
-  decodedTo_.store(decoder_.position(), std::memory_order_release);
-  return static_cast<int64_t>(reached);
+  history_.readFrames(frame, n, ready_.data());
+  replayFrom_ = frame + n;
+  replayTo_ = decoded;
+  return static_cast<int64_t>(frame);
 }
 
 void Mp3Stream::commitSeek() {

@@ -32,6 +32,11 @@ std::string captureWhere(const CaptureState &s) {
          formatTime(frameMs(s.fromMs, s.fps, s.frame)) + ")";
 }
 
+std::string captureEndedByScript(const CaptureState &s) {
+  return "the script ended the run " + captureWhere(s) + "; nothing was written to " +
+         s.out;
+}
+
 /* The kit's report is out; exit(129) follows. */
 static void onCriticalError(const char *message, size_t length) {
   criticalSeen = true;
@@ -54,10 +59,8 @@ static void onExit() {
     return;
   session->writer.cancel();
   BASS_Free();
-  std::fprintf(
-      stderr,
-      "quavermoth-capture: the script ended the run %s; nothing was written to %s\n",
-      captureWhere(*session).c_str(), session->out.c_str());
+  std::fprintf(stderr, "quavermoth-capture: %s\n",
+               captureEndedByScript(*session).c_str());
   std::fflush(nullptr);
   _exit(CAPTURE_FAILED);
 }

@@ -30,5 +30,8 @@ int captureStopSignal();
 
 /* "at frame 42 (music time 0:00.700)", or before the first frame. */
 std::string captureWhere(const CaptureState &state);
+/* What is said when the script ends the run (os.exit): the capture is not
+   whole, so nothing is written. */
+std::string captureEndedByScript(const CaptureState &state);
 
 #endif

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "capture/capture_exits.h"
 #include "capture/frame_timing.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
-static const int BYTES_PER_SAMPLE = 4;     /* 16-bit stereo */
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
 
 static int fail(int status, const std::string &text) {
@@ -40,7 +40,7 @@ static int fail(int status, const std::string &text) {
 /* Reads exactly `samples` samples on, silence past the song's end. */
 static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
   buffer.assign(static_cast<size_t>(samples) * 2, 0);
-  DWORD want = static_cast<DWORD>(samples * BYTES_PER_SAMPLE), got = 0;
+  DWORD want = static_cast<DWORD>(samples * FRAME_BYTES), got = 0;
   char *bytes = reinterpret_cast<char *>(buffer.data());
   while (got < want) {
     DWORD n = BASS_ChannelGetData(musicStream, bytes + got, want - got);
@@ -56,13 +56,12 @@ static std::string megabytes(uint64_t bytes) {
   return text;
 }
 
-/* The script asked to end (os.exit): the run ends the normal way, with no
-   output, whatever status was asked for. */
-static int endedByScript(CaptureState &s, Progress &progress) {
+/* The run given up mid-way: nothing is left at OUT. */
+static int abandon(CaptureState &s, Progress &progress, int status,
+                   const std::string &text) {
   progress.finish();
   s.writer.cancel();
-  return fail(CAPTURE_FAILED, "the script ended the run " + captureWhere(s) +
-                                  "; nothing was written to " + s.out);
+  return fail(status, text);
 }
 
 /* The frames, after the script's top level, with the song open. */
@@ -89,10 +88,10 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
      spectra see the samples before it, as when the song had played there. */
   uint64_t first = frameSample(args.fromMs, args.fps, 0);
   uint64_t lead = first < SPECTRUM_LEAD ? first : SPECTRUM_LEAD;
-  BASS_ChannelSetPosition(musicStream, (first - lead) * BYTES_PER_SAMPLE, BASS_POS_BYTE);
+  BASS_ChannelSetPosition(musicStream, (first - lead) * FRAME_BYTES, BASS_POS_BYTE);
   std::vector<int16_t> samples;
   readSamples(samples, lead);
-  if (BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE) != first * BYTES_PER_SAMPLE)
+  if (BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE) != first * FRAME_BYTES)
     return fail(CAPTURE_FAILED,
                 "lowrider.mp3: cannot seek to " + formatTime(args.fromMs));
 
@@ -102,32 +101,24 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
   s.drawing = true;
   for (uint64_t k = 0; k < frames; k++) {
-    if (captureStopSignal()) {
-      progress.finish();
-      s.writer.cancel();
-      return fail(CAPTURE_INTERRUPTED, "interrupted at frame " + std::to_string(k) +
-                                           "; nothing was written to " + s.out);
-    }
+    if (captureStopSignal())
+      return abandon(s, progress, CAPTURE_INTERRUPTED,
+                     "interrupted at frame " + std::to_string(k) +
+                         "; nothing was written to " + s.out);
     s.frame = k;
     app.stepFrame();         /* the player's frame, on the offscreen target */
     if (app.exitRequested()) /* os.exit: the capture is not whole */
-      return endedByScript(s, progress);
+      return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
     uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
-    if (!picture || !readOffscreenTarget(picture)) {
-      progress.finish();
-      s.writer.cancel();
-      return fail(CAPTURE_FAILED,
-                  picture ? std::string("cannot read the picture: ") + SDL_GetError()
-                          : s.writer.error());
-    }
+    if (!picture || !readOffscreenTarget(picture))
+      return abandon(s, progress, CAPTURE_FAILED,
+                     picture ? std::string("cannot read the picture: ") + SDL_GetError()
+                             : s.writer.error());
     SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
     readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
-    if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2)) {
-      progress.finish();
-      s.writer.cancel();
-      return fail(CAPTURE_FAILED, s.writer.error());
-    }
+    if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2))
+      return abandon(s, progress, CAPTURE_FAILED, s.writer.error());
     progress.update(k + 1);
   }
   s.drawing = false;
@@ -158,17 +149,16 @@ static int runShow(CaptureState &s, const CaptureArgs &args) {
       s.writer.cancel();
       s.done = true;
       app.closeState();
-      return fail(CAPTURE_FAILED, "the script ended the run " + captureWhere(s) +
-                                      "; nothing was written to " + s.out);
+      return fail(CAPTURE_FAILED, captureEndedByScript(s));
     }
-    BASS_Init(0, 44100, 0, nullptr, nullptr);
+    BASS_Init(0, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);
     if (!musicStream || length == static_cast<QWORD>(-1)) {
       s.writer.cancel();
       status = fail(CAPTURE_FAILED, "lowrider.mp3: cannot be decoded");
     } else {
-      status = captureFrames(s, app, args, length / BYTES_PER_SAMPLE);
+      status = captureFrames(s, app, args, length / FRAME_BYTES);
     }
     s.writer.cancel(); /* a no-op once finished */
     s.done = true;

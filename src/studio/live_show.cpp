@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,10 +64,7 @@ void LiveShow::observeLoad(const std::string &path, bool loaded) {
     return;
   try {
     Record &r = *observed->recording_;
-    bool known = false;
-    for (const std::string &image : r.images)
-      known = known || image == path;
-    if (!known)
+    if (std::find(r.images.begin(), r.images.end(), path) == r.images.end())
       r.images.push_back(path);
     if (!loaded && r.failedImages.insert(path).second)
       observed->warn("image \"" + path + "\" did not load: " + whyNotLoaded(path));

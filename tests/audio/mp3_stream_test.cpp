@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -194,6 +195,23 @@ INSTANTIATE_TEST_SUITE_P(HistorySizes, Mp3StreamSeeks,
                          [](const testing::TestParamInfo<size_t> &info) {
                            return "History" + std::to_string(info.param);
                          });
+
+/* A seek that must decode from the start again, when the file can no longer
+   be read there (cut short on disk), fails and changes nothing: the frames
+   already in the ring play on. */
+TEST(Mp3Stream, ASeekThatCannotDecodeLeavesThePlaceAsItWas) {
+  TempDir dir;
+  const std::string path = dir.path("cut.mp3");
+  writeFile(path, readFile(fixturePath("short.mp3")));
+  std::vector<int16_t> song = referenceDecode(path);
+  Mp3Stream stream(HistoryRing::CAPACITY);
+  ASSERT_TRUE(stream.open(path.c_str()));
+  /* Far enough on that the start is no longer kept. */
+  ASSERT_TRUE(popFrames(stream, 150000) == songFrames(song, 0, 150000));
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_EQ(stream.seek(0), -1);
+  EXPECT_TRUE(popFrames(stream, 1000) == songFrames(song, 150000, 1000));
+}
 
 TEST(Mp3Stream, BadInputNeitherCrashesNorHangs) {
   std::string good = readFile(fixturePath("short.mp3"));
