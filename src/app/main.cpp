@@ -31,7 +31,7 @@ static void runFrameLoop(App &app) {
       if (app.exitRequested()) /* os.exit: straight to the shutdown */
         return;
     }
-    SDL_RenderPresent(sdlRenderer);
+    presentFrame();
     fps.frames++;
   } while (running);
 }

@@ -3,10 +3,45 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "audio/bass.h"
 #include "common/globals.h"
+
+/* Drivers that show nothing on any screen. SDL starts the first two only when
+   asked by name; it falls back to offscreen by itself when no display is
+   found, and the show would then run unseen. */
+static const char *const HEADLESS_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+
+/* Offscreen GL's present neither waits nor flushes: the frames' drawing
+   queues up without bound unless each frame is waited for. */
+static bool waitEachFrame = false;
+
+static bool isHeadless(const char *driver) {
+  for (const char *name : HEADLESS_DRIVERS)
+    if (std::strcmp(driver, name) == 0)
+      return true;
+  return false;
+}
+
+/* SDL tries only the drivers that need a display, unless a driver was asked
+   for (SDL_VIDEODRIVER, or a hint set before): at default priority the hint
+   gives way to both. With no display, video then cannot start. */
+static void askForADisplay() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+    const char *name = SDL_GetVideoDriver(i);
+    if (isHeadless(name))
+      continue;
+    if (!drivers.empty())
+      drivers += ",";
+    drivers += name;
+  }
+  if (!drivers.empty())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+}
 
 /* The start-up failure report: no line end after SDL's text. */
 static void fatalError(const char *message) {
@@ -17,6 +52,7 @@ static void fatalError(const char *message) {
 }
 
 bool openShell() {
+  askForADisplay();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     fatalError("could not init SDL");
     return false;
@@ -25,12 +61,24 @@ bool openShell() {
   sdlWindow =
       SDL_CreateWindow("Quavermoth", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SHOWN);
   sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+  waitEachFrame = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
   return true;
+}
+
+void presentFrame() {
+  SDL_RenderPresent(sdlRenderer);
+  if (!waitEachFrame)
+    return;
+  /* Reading a pixel returns only once the drawing before it is done. */
+  uint32_t pixel;
+  SDL_Rect one = {0, 0, 1, 1};
+  SDL_RenderReadPixels(sdlRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
 }
 
 void closeShell() {
   SDL_DestroyWindow(sdlWindow);
   SDL_Quit();
+  waitEachFrame = false;
 }
 
 bool isQuitRequest(const SDL_Event &event) {

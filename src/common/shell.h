@@ -9,8 +9,12 @@
 #include <cstdint>
 
 /* SDL's video, the 1920 x 1080 window "Quavermoth" and its drawing target.
-   False after the failure report when SDL cannot start. */
+   False after the failure report when SDL cannot start, as when no display
+   is found and no driver was asked for (SDL_VIDEODRIVER, or a hint). */
 bool openShell();
+/* Shows the frame; on a driver whose present does not wait, such as
+   offscreen, it also waits for the frame's drawing, so frames never pile up. */
+void presentFrame();
 /* The window and SDL, after the script state is closed. */
 void closeShell();
 

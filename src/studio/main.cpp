@@ -163,7 +163,7 @@ void runFrameLoop(Studio &s) {
     if (s.show.exitRequested())
       return; /* os.exit: straight to the shutdown, as the player does */
     drawOverlay(s);
-    SDL_RenderPresent(sdlRenderer);
+    presentFrame();
     s.fps.frames++;
   } while (s.running);
 }
