@@ -20,6 +20,9 @@ struct MemoryCase {
   std::string script;
   const char *out;
   std::string err; /* a regular expression */
+  /* A string literal of this size ahead of the script, made as the case runs:
+     as a value it was copied at the start of every test of this program. */
+  size_t literalBytes = 0;
 };
 
 void PrintTo(const MemoryCase &c, std::ostream *os) { *os << c.name; }
@@ -31,7 +34,9 @@ TEST_P(RobustMemory, EndsWithTheMemoryMessage) {
     GTEST_SKIP() << "an address-space bound and AddressSanitizer do not mix";
   const MemoryCase &c = GetParam();
   e2e::Options options;
-  options.script = c.script;
+  options.script = c.literalBytes
+                       ? "x = \"" + std::string(c.literalBytes, 'a') + "\"\n" + c.script
+                       : c.script;
   options.wrapper = {"sh", "-c", std::string("ulimit -v ") + LIMIT_KB + "; exec \"$0\""};
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_EQ(e2e::withoutFps(run.out), c.out);
@@ -46,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, RobustMemory,
     testing::Values(
         /* A 70 MB string literal: the lexer's buffer outgrows the bound. */
-        MemoryCase{"WhileLoading", "x = \"" + std::string(70 * 1000 * 1000, 'a') + "\"\n",
-                   "GO!", criticalPattern(1696) + "Error allocating memory"},
+        MemoryCase{"WhileLoading", "", "GO!",
+                   criticalPattern(1696) + "Error allocating memory", 70 * 1000 * 1000},
         MemoryCase{
             "AtTheTopLevel",
             "local t = {}\nfor i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end\n",
