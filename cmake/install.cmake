@@ -17,6 +17,10 @@ endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${QM_DOC_DIR}
         FILES_MATCHING PATTERN "*.md")
+# luacheck's configuration for shows, with the guide and in the bundled show.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/luacheckrc DESTINATION ${QM_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/luacheckrc DESTINATION ${QM_DEMO_DIR}
+        RENAME .luacheckrc)
 install(FILES ${PROJECT_SOURCE_DIR}/demo/skript.lua ${PROJECT_SOURCE_DIR}/demo/lowrider.mp3
         DESTINATION ${QM_DEMO_DIR})
 # Only the pictures: their generator stays in the source tree.

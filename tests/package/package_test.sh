@@ -33,10 +33,13 @@ dpkg -x "$deb" "$work/root"
 demo=$work/root/usr/share/quavermoth/demo
 for f in usr/bin/quavermoth usr/share/doc/quavermoth/scripting.md \
   usr/share/quavermoth/demo/skript.lua usr/share/quavermoth/demo/lowrider.mp3 \
-  usr/share/quavermoth/demo/images/moth.png; do
+  usr/share/quavermoth/demo/images/moth.png usr/share/doc/quavermoth/luacheckrc \
+  usr/share/quavermoth/demo/.luacheckrc; do
   [ -s "$work/root/$f" ] || fail "the package lacks /$f"
 done
 
 cd "$demo"
+# The installed show passes luacheck with the configuration installed beside it.
+luacheck --no-color --formatter plain skript.lua >&2 || fail "luacheck flags the installed show"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   sh "$here/play_installed.sh" "$work/root/usr/bin/quavermoth" "$work"
