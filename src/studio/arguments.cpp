@@ -29,7 +29,8 @@ std::string studioHelp() {
   return std::string(STUDIO_USAGE) + STUDIO_ABOUT + MUSIC_TIME_HELP + STUDIO_KEYS;
 }
 
-enum { START = 's', NO_VSYNC = 'v', HELP = 'h' };
+/* Options without a short form take ids past any character. */
+enum { HELP = 'h', START = 256, NO_VSYNC };
 
 static const struct option LONG_OPTIONS[] = {
     {"start", required_argument, nullptr, START},
