@@ -115,15 +115,8 @@ bool resolveCaptureTimes(CaptureArgs &args, const Tempo &tempo, std::string &err
   return checkSpan(args, error);
 }
 
-enum {
-  OUT = 'o',
-  FPS = 'f',
-  FROM = 'F',
-  TO = 't',
-  SIZE = 's',
-  QUALITY = 'q',
-  HELP = 'h'
-};
+/* Options without a short form take ids past any character. */
+enum { OUT = 'o', HELP = 'h', FPS = 256, FROM, TO, SIZE, QUALITY };
 
 static const struct option LONG_OPTIONS[] = {
     {"output", required_argument, nullptr, OUT},

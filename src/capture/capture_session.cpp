@@ -12,6 +12,7 @@
 
 #include "audio/audio_format.h"
 #include "audio/bass.h"
+#include "capture/bar_times.h"
 #include "capture/capture_exits.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
@@ -154,7 +155,7 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
     /* Bar positions count in the show's tempo, known now. */
     CaptureArgs args = given;
     std::string timesError;
-    if (!resolveCaptureTimes(args, Tempo(), timesError)) {
+    if (!resolveBarTimes(app.getState(), args, timesError)) {
       s.writer.cancel();
       s.done = true;
       app.closeState();

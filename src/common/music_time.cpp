@@ -10,7 +10,8 @@ const char *const MUSIC_TIME_HELP =
     "TIME is milliseconds (90500), minutes:seconds (1:30.5, 1:30.500), or a bar\n"
     "position as the studio's overlay writes it, after a b: b17 (the start of\n"
     "bar 17), b17.3 (its third beat), b17.3.2 (that beat's second sixteenth),\n"
-    "at the player's 100 beats a minute, 4 a bar.\n";
+    "counted in the show's tempo when its skript.lua leaves one in the global\n"
+    "tempo (see tempo.lua), else at the player's 100 beats a minute, 4 a bar.\n";
 
 /* Digits only, at least one; values past the clock's range saturate, so a
    long number is out of range rather than malformed. */
@@ -151,9 +152,24 @@ std::string formatBarBeat(uint32_t ms, const Tempo &tempo) {
   return text;
 }
 
+std::string formatBars(uint32_t startMs, uint32_t endMs, const Tempo &tempo) {
+  long long first = barAt(tempo, startMs) + 1;
+  long long last = endMs > startMs ? barAt(tempo, endMs - 1) + 1 : first;
+  return first == last ? "bar " + std::to_string(first)
+                       : "bars " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string formatBpm(const Tempo &tempo) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g bpm", tempo.bpm);
+  return text + (tempo.beatsPerBar == 4
+                     ? std::string()
+                     : ", " + std::to_string(tempo.beatsPerBar) + " a bar");
+}
+
 std::string describeTempo(const Tempo &tempo) {
   char text[160];
-  double first = tempo.firstBeatMs;
+  double first = tempo.firstBeat;
   std::string at = formatClock(static_cast<uint64_t>(std::fabs(first)));
   std::snprintf(text, sizeof text, "%.10g beats a minute, %u a bar, beat 1 at %s%s",
                 tempo.bpm, tempo.beatsPerBar, first < 0 ? "-" : "", at.c_str());

@@ -49,6 +49,11 @@ std::string formatClock(uint64_t ms);
 /* Bar, beat in the bar and sixteenth in the beat, each counted from 1: at
    the player's tempo 0 is "1.1.1", 2550 "2.1.2". */
 std::string formatBarBeat(uint32_t ms, const Tempo &tempo = Tempo());
+/* The bars a span [startMs, endMs) has a part of, counted from 1: "bars
+   9-16", "bar 3". */
+std::string formatBars(uint32_t startMs, uint32_t endMs, const Tempo &tempo);
+/* "128 bpm", "90 bpm, 3 a bar". */
+std::string formatBpm(const Tempo &tempo);
 /* "128 beats a minute, 4 a bar, beat 1 at 0:00.250". */
 std::string describeTempo(const Tempo &tempo);
 

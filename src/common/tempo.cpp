@@ -11,7 +11,7 @@ static int64_t floorDiv(int64_t a, int64_t b) {
 
 bool isValidTempo(const Tempo &t) {
   return t.bpm >= Tempo::MIN_BPM && t.bpm <= Tempo::MAX_BPM &&
-         std::fabs(t.firstBeatMs) <= CLOCK_MAX_MS && t.beatsPerBar >= 1 &&
+         std::fabs(t.firstBeat) <= CLOCK_MAX_MS && t.beatsPerBar >= 1 &&
          t.beatsPerBar <= Tempo::MAX_BEATS_PER_BAR;
 }
 
@@ -21,7 +21,7 @@ bool isValidTempo(const Tempo &t) {
    same expression. Bounded by the valid tempo and an ms within twice the
    clock's range, the result fits an int64 many times over. */
 int64_t sixteenthAt(const Tempo &t, int64_t ms) {
-  double exact = (static_cast<double>(ms) - t.firstBeatMs) * t.bpm / 15000.0;
+  double exact = (static_cast<double>(ms) - t.firstBeat) * t.bpm / 15000.0;
   return static_cast<int64_t>(std::floor(exact));
 }
 
@@ -34,7 +34,7 @@ int64_t barAt(const Tempo &t, int64_t ms) {
 }
 
 int64_t sixteenthStartMs(const Tempo &t, int64_t n) {
-  double exact = t.firstBeatMs + static_cast<double>(n) * 15000.0 / t.bpm;
+  double exact = t.firstBeat + static_cast<double>(n) * 15000.0 / t.bpm;
   int64_t ms = static_cast<int64_t>(std::ceil(exact));
   /* The rounding of exact may be off by one against sixteenthAt: its word
      counts. */

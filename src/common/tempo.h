@@ -16,11 +16,11 @@ struct Tempo {
   static const uint32_t MAX_BEATS_PER_BAR = 64;
 
   double bpm = 100;
-  double firstBeatMs = 0;
+  double firstBeat = 0;
   uint32_t beatsPerBar = 4;
 
   bool operator==(const Tempo &o) const {
-    return bpm == o.bpm && firstBeatMs == o.firstBeatMs && beatsPerBar == o.beatsPerBar;
+    return bpm == o.bpm && firstBeat == o.firstBeat && beatsPerBar == o.beatsPerBar;
   }
   bool operator!=(const Tempo &o) const { return !(*this == o); }
 };

@@ -21,14 +21,16 @@ static const char *const STUDIO_ABOUT =
 static const char *const STUDIO_KEYS =
     "\n"
     "Keys: Space pause/play, Left/Right one bar back/forward, PageUp/PageDown\n"
-    "8 bars back/forward, Home start, L loop the 8-bar section, R reload,\n"
-    "Tab overlay, F11 fullscreen, Escape quit.\n";
+    "8 bars back/forward, Home start, L loop the 8-bar section (or stop a loop),\n"
+    "I loop from this bar, O loop to the end of this bar, R reload, Tab overlay,\n"
+    "F11 fullscreen, Escape quit. Bars are the show's, as for TIME.\n";
 
 std::string studioHelp() {
   return std::string(STUDIO_USAGE) + STUDIO_ABOUT + MUSIC_TIME_HELP + STUDIO_KEYS;
 }
 
-enum { START = 's', NO_VSYNC = 'v', HELP = 'h' };
+/* Options without a short form take ids past any character. */
+enum { HELP = 'h', START = 256, NO_VSYNC };
 
 static const struct option LONG_OPTIONS[] = {
     {"start", required_argument, nullptr, START},

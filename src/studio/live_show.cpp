@@ -11,6 +11,7 @@
 #include "scene/renderer.h"
 #include "scene/sprite.h"
 #include "script/frame_step.h"
+#include "script/show_tempo.h"
 #include "slb/critical_error.h"
 
 static const char *const SCRIPT = "skript.lua";
@@ -123,6 +124,12 @@ bool LiveShow::reload() {
          "global");
   for (const std::string &text : lasting_)
     warn(text);
+  std::string why;
+  tempo_ = Tempo();
+  ShowTempo given = readShowTempo(app_->getState(), tempo_, why);
+  ownTempo_ = given == ShowTempo::GIVEN;
+  if (given == ShowTempo::UNUSABLE)
+    warn(unusableTempoText(why));
   return true;
 }
 

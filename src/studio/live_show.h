@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tempo.h"
 #include "script/guarded_app.h"
 
 struct Renderer;
@@ -43,6 +44,10 @@ public:
   bool exitRequested() const { return app_ && app_->exitRequested(); }
   int exitStatus() const { return app_ ? app_->exitStatus() : 0; }
   const std::vector<std::string> &warnings() const { return record_.warnings; }
+  /* The tempo the running script's top level left in its global tempo, or
+     the player's. */
+  const Tempo &tempo() const { return tempo_; }
+  bool hasOwnTempo() const { return ownTempo_; }
   /* skript.lua and every image the running script loaded. */
   std::vector<std::string> watchedFiles() const;
 
@@ -66,6 +71,8 @@ private:
   bool reloadFailed_ = false;
   std::string error_;
   std::vector<std::string> lasting_; /* warnEveryReload's */
+  Tempo tempo_;
+  bool ownTempo_ = false;
 };
 
 #endif

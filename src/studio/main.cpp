@@ -50,6 +50,7 @@ void reloadShow(Studio &s) {
   std::fflush(stdout);
   s.watch.markSeen();
   s.watch.setFiles(s.show.watchedFiles());
+  s.transport.setTempo(s.show.tempo()); /* a new tempo counts at once */
 }
 
 void toggleFullscreen(Studio &s) {
@@ -65,16 +66,16 @@ void handleKey(Studio &s, const SDL_KeyboardEvent &key) {
       s.transport.togglePause();
     break;
   case SDLK_LEFT:
-    s.transport.seekBy(-static_cast<int64_t>(BAR_MS));
+    s.transport.seekBars(-1);
     break;
   case SDLK_RIGHT:
-    s.transport.seekBy(BAR_MS);
+    s.transport.seekBars(1);
     break;
   case SDLK_PAGEUP:
-    s.transport.seekBy(-static_cast<int64_t>(SECTION_MS));
+    s.transport.seekBars(-SECTION_BARS);
     break;
   case SDLK_PAGEDOWN:
-    s.transport.seekBy(SECTION_MS);
+    s.transport.seekBars(SECTION_BARS);
     break;
   case SDLK_HOME:
     s.transport.seekTo(0);
@@ -82,6 +83,14 @@ void handleKey(Studio &s, const SDL_KeyboardEvent &key) {
   case SDLK_l:
     if (first)
       s.transport.toggleLoop();
+    break;
+  case SDLK_i:
+    if (first)
+      s.transport.loopFromThisBar();
+    break;
+  case SDLK_o:
+    if (first)
+      s.transport.loopToThisBar();
     break;
   case SDLK_r:
     if (first)
@@ -114,13 +123,17 @@ void handleEvents(Studio &s) {
 void drawOverlay(Studio &s) {
   if (s.overlayShown) {
     uint32_t ms = musicTimeMs();
+    const Tempo &tempo = s.transport.tempo();
     std::vector<std::string> lines;
-    lines.push_back(formatClock(ms) + "  " + formatBarBeat(ms) +
+    lines.push_back(formatClock(ms) + "  " + formatBarBeat(ms, tempo) +
+                    (s.show.hasOwnTempo() ? "  " + formatBpm(tempo) : "") +
                     (s.transport.paused() ? "  paused" : ""));
     lines.push_back("FPS " + std::to_string(s.fps.lastCount < 0 ? 0 : s.fps.lastCount));
-    if (s.transport.looping())
-      lines.push_back("loop " + formatClock(s.transport.loopStartMs()) + " - " +
-                      formatClock(s.transport.loopEndMs()));
+    if (s.transport.looping()) {
+      uint32_t start = s.transport.loopStartMs(), end = s.transport.loopEndMs();
+      lines.push_back("loop " + formatBars(start, end, tempo) + ", " +
+                      formatClock(start) + " - " + formatClock(end));
+    }
     if (s.show.reloadFailed())
       lines.push_back(s.show.hasScript()
                           ? "last reload failed: the last good script goes on"
@@ -154,7 +167,7 @@ void startMusic(Studio &s, uint32_t startMs) {
 /* Where --start puts the music, once the show's top level has run: a bar
    position counts in the show's tempo. */
 uint32_t startMs(Studio &s, const MusicTime &start) {
-  Tempo tempo;
+  const Tempo &tempo = s.show.tempo();
   uint32_t ms = 0;
   TimeError problem = musicTimeMs(start, tempo, ms);
   if (problem == TimeError::PAST_THE_CLOCK)
@@ -200,6 +213,7 @@ int runStudio(const StudioArguments &args) {
     s.watch.setFiles(s.show.watchedFiles()); /* as before the first read */
     s.show.reload(); /* before the music, as the player runs its script */
     s.watch.setFiles(s.show.watchedFiles());
+    s.transport.setTempo(s.show.tempo());
     if (!s.show.exitRequested()) {
       startMusic(s, startMs(s, args.start));
       runFrameLoop(s);

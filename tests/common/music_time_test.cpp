@@ -94,10 +94,10 @@ TEST(MusicTime, Grammar) {
   }
 }
 
-Tempo tempo(double bpm, double firstBeatMs = 0, uint32_t beatsPerBar = 4) {
+Tempo tempo(double bpm, double firstBeat = 0, uint32_t beatsPerBar = 4) {
   Tempo t;
   t.bpm = bpm;
-  t.firstBeatMs = firstBeatMs;
+  t.firstBeat = firstBeat;
   t.beatsPerBar = beatsPerBar;
   return t;
 }
@@ -170,7 +170,7 @@ struct WrittenCase {
   const char *barBeat;
 };
 
-TEST(MusicTime, ClockAndBarBeatSixteenth) {
+TEST(MusicTime, WrittenForms) {
   const Tempo player, at128 = tempo(128), waltz = tempo(90, 250, 3);
   const WrittenCase cases[] = {
       {player, 0, "0:00.000", "1.1.1"},
@@ -200,6 +200,17 @@ TEST(MusicTime, ClockAndBarBeatSixteenth) {
     EXPECT_EQ(formatClock(c.ms), c.clock);
     EXPECT_EQ(formatBarBeat(c.ms, c.tempo), c.barBeat);
   }
+  EXPECT_EQ(formatBars(19200, 38400, player), "bars 9-16");
+  EXPECT_EQ(formatBars(57600, 76800, player), "bars 25-32");
+  EXPECT_EQ(formatBars(2400, 4800, player), "bar 2");
+  EXPECT_EQ(formatBars(0, 250, waltz), "bar 0"); /* the pickup alone */
+  EXPECT_EQ(formatBars(0, 1875 * 6, at128), "bars 1-6");
+  EXPECT_EQ(formatBpm(at128), "128 bpm");
+  EXPECT_EQ(formatBpm(waltz), "90 bpm, 3 a bar");
+  EXPECT_EQ(formatBpm(tempo(127.5)), "127.5 bpm");
+  EXPECT_EQ(describeTempo(waltz), "90 beats a minute, 3 a bar, beat 1 at 0:00.250");
+  EXPECT_EQ(describeTempo(tempo(120, -300)),
+            "120 beats a minute, 4 a bar, beat 1 at -0:00.300");
   EXPECT_EQ(formatClock(24347888), "405:47.888");
   EXPECT_EQ(formatClock(UINT64_MAX / 2), "153722867280912:55.807");
 }

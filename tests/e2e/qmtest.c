@@ -85,7 +85,8 @@ static void setKeys(lua_State *L) {
   } keys[] = {{"space", SDLK_SPACE},   {"left", SDLK_LEFT},         {"right", SDLK_RIGHT},
               {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN}, {"home", SDLK_HOME},
               {"tab", SDLK_TAB},       {"f11", SDLK_F11},           {"l", SDLK_l},
-              {"r", SDLK_r},           {"escape", SDLK_ESCAPE}};
+              {"r", SDLK_r},           {"escape", SDLK_ESCAPE},     {"i", SDLK_i},
+              {"o", SDLK_o}};
   lua_createtable(L, 0, (int)(sizeof keys / sizeof keys[0]));
   for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) {
     lua_pushinteger(L, keys[i].sym);

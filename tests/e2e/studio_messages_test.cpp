@@ -51,6 +51,10 @@ const SilentCase silentCases[] = {
      "not_an_image.png",
      "quavermoth-studio: lowrider.mp3 could not be decoded: the show runs without "
      "music\n"},
+    {"ATempoThatIsNone",
+     "tempo = 128\nr = SLB.demo.Renderer()\n" + callbacks + quitAtOnce, "short.mp3",
+     "quavermoth-studio: the global tempo is no table, so bars count at the player's 100 "
+     "beats a minute\n"},
     {"NoRenderer", "require('qmtest').escape()\n" + callbacks, "short.mp3",
      "quavermoth-studio: no Renderer is alive after skript.lua ran, so onFrame, onBeat "
      "and onBeat16 are never called: construct one with SLB.demo.Renderer() and keep it "
@@ -113,7 +117,8 @@ TEST(StudioCommandLine, PlaysTheShowInTheFolderGiven) {
                               "function onFrame(v) print(io.open('lowrider.mp3') "
                               "and 'in the show' or 'elsewhere') "
                               "require('qmtest').escape() end\n"}};
-  for (std::vector<std::string> args : {std::vector<std::string>{"show"}, {"--", "show"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"show"}, {"--", "show"}}) {
     SCOPED_TRACE(args[0]);
     options.args = args;
     e2e::Run run = e2e::runStudio(options);
