@@ -5,6 +5,8 @@ set -eu
 
 PACKAGES="g++ make cmake pkg-config
 libsdl2-dev libsdl2-image-dev libasound2-dev liblua5.2-dev libmpg123-dev libkissfft-dev
+libpulse-dev libpipewire-0.3-dev
+pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber pipewire-bin dbus
 libsdl2-ttf-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev mpg123 valgrind
 libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is needed, then builds and runs every test twice: a normal
 # build (whose player valgrind also checks on a few runs), and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. The audio tests and the
-# video writer's (it encodes on a thread of its own) also run under
-# ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. The audio tests (those on
+# private sound servers included) and the video writer's (it encodes on a
+# thread of its own) also run under ThreadSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -39,7 +39,7 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
 
 echo "== ThreadSanitizer build (audio, video writer)"
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF \
-  -- audio_unit_tests audio_stream_tests video_tests
+  -- audio_unit_tests audio_stream_tests audio_server_tests video_tests
 (cd "$root/build-tsan" &&
   TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1" \
   ctest --output-on-failure -j"$jobs" -E _NOT_BUILT)

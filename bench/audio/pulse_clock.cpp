@@ -4,8 +4,8 @@
 
    pulse_clock MP3 SECONDS LOG
    LOG lines: "<monotonic ns> <position in bytes> <frames delivered to the
-   device>"; the first line is
-   "# buffer <frames> standin <0|1>". */
+   device> <latency given with the newest buffer, frames>"; the first line is
+   "# output <name> buffer <frames> standin <0|1>". */
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,16 +40,18 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot play %s\n", argv[1]);
     return 1;
   }
-  std::fprintf(log, "# buffer %d standin %d\n", probe.bufferFrames,
-               probe.standIn ? 1 : 0);
+  std::fprintf(log, "# output %s buffer %d standin %d\n", probe.output.c_str(),
+               probe.bufferFrames, probe.standIn ? 1 : 0);
   BASS_ChannelPlay(h, true);
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < end) {
     long long t = nowNs();
     QWORD position = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
     bassProbe(&probe);
-    std::fprintf(log, "%lld %llu %llu\n", t, static_cast<unsigned long long>(position),
-                 static_cast<unsigned long long>(probe.deliveredFrames));
+    std::fprintf(log, "%lld %llu %llu %lld\n", t,
+                 static_cast<unsigned long long>(position),
+                 static_cast<unsigned long long>(probe.deliveredFrames),
+                 static_cast<long long>(probe.latencyFrames));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   BASS_Free();
