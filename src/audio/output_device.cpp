@@ -35,7 +35,7 @@ void OutputDevice::open(FillBuffer fill, void *user) {
     name_ = "pipewire";
   }
   if (!output_ && driver == "pulseaudio") {
-    output_ = PulseOutput::open(fill, user, BUFFER_FRAMES, PULSE_LATENCY_FRAMES);
+    output_ = PulseOutput::open(fill, user, BUFFER_FRAMES);
     name_ = driver;
   }
   if (output_)

@@ -15,11 +15,10 @@
 
 class OutputDevice {
 public:
-  static const int BUFFER_FRAMES = 1024; /* asked for; SDL may choose */
-  /* The latency asked of a PulseAudio server in all: more than SDL's device
-     kept there (36 ms), as a busy machine runs a shorter one dry, and the
-     clock takes off whatever the server makes of it. */
-  static const int PULSE_LATENCY_FRAMES = 2048;
+  /* Asked for, as SDL asks; SDL may choose. A PulseAudio server is asked
+     for as much latency in all: with twice that, PulseAudio's null sink and
+     its monitor disagreed by up to 3 ms on when the sound was played. */
+  static const int BUFFER_FRAMES = 1024;
 
   OutputDevice() = default;
   ~OutputDevice() { close(); }

@@ -65,9 +65,9 @@ PulseOutput::PulseOutput(FillBuffer fill, void *user, int bufferFrames)
       buffer_(static_cast<size_t>(bufferFrames) * AUDIO_CHANNELS) {}
 
 std::unique_ptr<PulseOutput> PulseOutput::open(FillBuffer fill, void *user,
-                                               int bufferFrames, int latencyFrames) {
+                                               int bufferFrames) {
   std::unique_ptr<PulseOutput> output(new PulseOutput(fill, user, bufferFrames));
-  if (!output->connect(latencyFrames))
+  if (!output->connect(bufferFrames))
     return nullptr;
   return output;
 }
@@ -92,7 +92,7 @@ void PulseOutput::onStreamState(pa_stream *stream, void *self) {
   pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
-bool PulseOutput::connect(int latencyFrames) {
+bool PulseOutput::connect(int bufferFrames) {
   loop_ = pa_threaded_mainloop_new();
   if (!loop_)
     return false;
@@ -124,7 +124,7 @@ bool PulseOutput::connect(int latencyFrames) {
        splits it between the stream's buffer and the sink. */
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(latencyFrames * FRAME_BYTES);
+    attr.tlength = static_cast<uint32_t>(bufferFrames * FRAME_BYTES);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);

@@ -20,10 +20,9 @@ bool pulseServerIsLocalPipeWire();
 
 class PulseOutput : public ServerOutput {
 public:
-  /* Opens paused, filling up to `bufferFrames` at a time and asking for
-     `latencyFrames` of latency in all; null when there is no server. */
-  static std::unique_ptr<PulseOutput> open(FillBuffer fill, void *user, int bufferFrames,
-                                           int latencyFrames);
+  /* Opens paused, asking for `bufferFrames` of latency in all; null when
+     there is no server to play on. */
+  static std::unique_ptr<PulseOutput> open(FillBuffer fill, void *user, int bufferFrames);
   ~PulseOutput() override;
   PulseOutput(const PulseOutput &) = delete;
   PulseOutput &operator=(const PulseOutput &) = delete;
@@ -33,7 +32,7 @@ public:
 
 private:
   PulseOutput(FillBuffer fill, void *user, int bufferFrames);
-  bool connect(int latencyFrames);
+  bool connect(int bufferFrames);
   /* The loop's thread, with the loop locked. */
   void write(size_t bytes);
   PulseFigures figures() const;

@@ -1,8 +1,8 @@
 /* Plays an MP3 through the audio library and logs, about every millisecond,
    the monotonic time and the position the clock is computed from, for
-   pulse_offset.sh to set against a recording of what was heard.
+   sound_offset.sh to set against a recording of what was heard.
 
-   pulse_clock MP3 SECONDS LOG
+   clock_log MP3 SECONDS LOG
    LOG lines: "<monotonic ns> <position in bytes> <frames delivered to the
    device> <latency given with the newest buffer, frames>"; the first line is
    "# output <name> buffer <frames> standin <0|1>". */
@@ -25,7 +25,7 @@ static long long nowNs() {
 int main(int argc, char **argv) {
   double seconds = argc == 4 ? std::atof(argv[2]) : 0.0;
   if (!(seconds > 0 && seconds < 3600)) {
-    std::fprintf(stderr, "usage: pulse_clock MP3 SECONDS LOG\n");
+    std::fprintf(stderr, "usage: clock_log MP3 SECONDS LOG\n");
     return 2;
   }
   FILE *log = std::fopen(argv[3], "w");
