@@ -46,7 +46,7 @@ sox -n -r 48000 -c 2 -b 16 silence.wav trim 0 60
 use_server() {
   if [ ! -d "$work/$1" ]; then
     mkdir "$work/$1"
-    sh "$server_sh" start "$1" "$work/$1" >"$work/$1.env" ||
+    sh "$server_sh" start "$1" "$work/$1" $$ >"$work/$1.env" ||
       { echo "no $1 server" >&2; exit 1; }
   fi
   while IFS='=' read -r name value; do export "$name=$value"; done <"$work/$1.env"

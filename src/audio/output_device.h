@@ -1,10 +1,11 @@
 /* Where the frames go. SDL chooses the driver, as it would for its own
    device (PulseAudio's protocol first, then ALSA, and so on; SDL_AUDIODRIVER
-   picks one). On a sound server that reports its latency, `pulseaudio`
-   (PulseAudio, or PipeWire's pipewire-pulse) and `pipewire`, the stream is
-   our own on the server's library, so the clock takes off the latency the
-   server reports; on every other driver SDL's device, with the latency a
-   constant; with none, the silent stand-in. */
+   picks one). On the sound servers' drivers, `pulseaudio` and `pipewire`,
+   the stream is our own on the server's library, so the clock takes off the
+   latency the server reports: libpulse on PulseAudio, PipeWire's own
+   protocol on PipeWire (whichever of its protocols SDL chose). On every
+   other driver SDL's device, its latency a constant; with none, the silent
+   stand-in. */
 #ifndef QM_AUDIO_OUTPUT_DEVICE_H
 #define QM_AUDIO_OUTPUT_DEVICE_H
 

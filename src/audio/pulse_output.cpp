@@ -180,7 +180,8 @@ PulseFigures PulseOutput::figures() const {
   figures.sinkUsec =
       static_cast<int64_t>(std::min<pa_usec_t>(info->sink_usec, INT64_MAX));
   figures.playing = info->playing != 0;
-  /* The server's stamp, on the wall clock, as libpulse's own age is. */
+  /* The server's stamp is on the wall clock, as libpulse's own age is; a
+     step of that clock is wrong for one buffer, until the next figures. */
   figures.ageUsec =
       realtimeUsec() -
       (static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec);

@@ -4,6 +4,8 @@
 #ifndef QM_TESTS_AUDIO_SERVERS_SOUND_SERVER_H
 #define QM_TESTS_AUDIO_SERVERS_SOUND_SERVER_H
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,8 +23,9 @@ public:
     if (!mkdtemp(pattern))
       throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    up_ = command("start " + kind + " '" + dir_ + "' >'" + dir_ + "/env' 2>'" + dir_ +
-                  "/why'");
+    /* Stopped by the script itself should this program end without us. */
+    up_ = command("start " + kind + " '" + dir_ + "' " + std::to_string(getpid()) + " >'" +
+                  dir_ + "/env' 2>'" + dir_ + "/why'");
     std::ifstream env(dir_ + "/env");
     for (std::string line; std::getline(env, line);) {
       size_t eq = line.find('=');

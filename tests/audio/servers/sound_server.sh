@@ -4,9 +4,11 @@
 # sink, its monitor the default source. Everything lives in DIR and is
 # stopped by PID, so nothing of anyone else's is touched.
 #
-#   sound_server.sh start pulseaudio|pipewire DIR
+#   sound_server.sh start pulseaudio|pipewire DIR [OWNER-PID]
 #       Prints the variables a client needs, one NAME=VALUE a line. On
 #       failure prints why on standard error, stops what it started, exits 1.
+#       With OWNER-PID, the server stops by itself once that process has
+#       ended, however it ended.
 #   sound_server.sh quantum DIR FRAMES   (pipewire: force the graph's
 #       quantum; 0 lets the streams choose again)
 #   sound_server.sh beside DIR MSEC   (another stream of silence joins the
@@ -18,9 +20,11 @@
 set -u
 command=${1:-}
 kind=""
+owner=""
 if [ "$command" = start ]; then
   kind=${2:-}
   dir=${3:-}
+  owner=${4:-}
 else
   dir=${2:-}
 fi
@@ -42,7 +46,10 @@ spawn() { # name command...
   echo "$name" >>"$dir/started"
 }
 
-alive() { [ -f "$dir/$1.pid" ] && kill -0 "$(cat "$dir/$1.pid")" 2>/dev/null; }
+# A process that has ended but is not yet reaped (its parent, this script,
+# is gone) is a zombie: ended all the same.
+running() { [ -d "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+alive() { [ -f "$dir/$1.pid" ] && running "$(cat "$dir/$1.pid")"; }
 
 # Polls a command every 0.1 s for up to SECONDS while process NAME lives.
 wait_for() { # seconds name command...
@@ -64,11 +71,11 @@ stop_all() {
     pid=$(cat "$dir/$name.pid" 2>/dev/null) || continue
     kill "$pid" 2>/dev/null
     tries=50
-    while [ $tries -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+    while [ $tries -gt 0 ] && running "$pid"; do
       tries=$((tries - 1))
       sleep 0.1
     done
-    kill -9 "$pid" 2>/dev/null
+    running "$pid" && kill -9 "$pid" 2>/dev/null
     rm -f "$dir/$name.pid"
   done
   rm -f "$dir/started"
@@ -80,6 +87,13 @@ fail() { # why [log]
   [ -n "${2:-}" ] && [ -f "$dir/$2.log" ] && tail -5 "$dir/$2.log" >&2
   [ "$command" = start ] && stop_all
   exit 1
+}
+
+# Stops the server once the process that asked for it has gone.
+watch_owner() {
+  while running "$owner"; do sleep 1; done
+  rm -f "$dir/watch.pid"
+  stop_all
 }
 
 sink_is_default() {
@@ -135,6 +149,10 @@ start)
   *) fail "no such server: $kind" ;;
   esac
   sink_is_default || fail "the null sink is not the default" "$kind"
+  if [ -n "$owner" ]; then
+    watch_owner </dev/null >/dev/null 2>&1 &
+    echo "$!" >"$dir/watch.pid"
+  fi
   echo "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
   echo "PULSE_SERVER=$PULSE_SERVER"
   echo "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
@@ -151,6 +169,8 @@ beside)
     fail "the stream beside did not start" beside
   ;;
 stop)
+  [ -f "$dir/watch.pid" ] && kill "$(cat "$dir/watch.pid")" 2>/dev/null
+  rm -f "$dir/watch.pid"
   stop_all
   ;;
 *)
