@@ -5,6 +5,7 @@
 #include "audio/alsa_quiet.h"
 #include "audio/pipewire_output.h"
 #include "audio/pulse_output.h"
+#include "audio/pulse_server.h"
 #include "audio/sdl_output.h"
 #include "audio/stand_in_device.h"
 

@@ -23,6 +23,9 @@ const pw_stream_events PipeWireOutput::EVENTS = [] {
 std::unique_ptr<PipeWireOutput> PipeWireOutput::open(FillBuffer fill, void *user,
                                                      int bufferFrames) {
   pw_init(nullptr, nullptr);
+  /* Standard error is the player's, for its own reports: PipeWire says
+     nothing there (as alsa-lib says nothing, see alsa_quiet.h). */
+  pw_log_set_level(SPA_LOG_LEVEL_NONE);
   std::unique_ptr<PipeWireOutput> output(new PipeWireOutput(fill, user, bufferFrames));
   if (!output->connect())
     return nullptr;
@@ -48,6 +51,17 @@ bool PipeWireOutput::connect() {
   loop_ = pw_thread_loop_new("quavermoth-sound", nullptr);
   if (!loop_)
     return false;
+  /* The configuration of PipeWire's real-time clients, as SDL's device has:
+     the graph's thread of ours runs at the priority the system grants, so
+     that a busy machine does not make the stream late. */
+  context_ =
+      pw_context_new(pw_thread_loop_get_loop(loop_),
+                     pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+  if (!context_)
+    return false;
+  core_ = pw_context_connect(context_, nullptr, 0);
+  if (!core_)
+    return false;
   pw_properties *props = pw_properties_new(
       PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE,
       "Music", PW_KEY_APP_NAME, "Quavermoth", nullptr);
@@ -56,10 +70,10 @@ bool PipeWireOutput::connect() {
   /* The buffer asked for, as SDL asks: the graph's quantum follows from it. */
   pw_properties_setf(props, PW_KEY_NODE_LATENCY, "%d/%d", bufferFrames_, AUDIO_RATE);
   /* Takes the properties, whatever happens. */
-  stream_ =
-      pw_stream_new_simple(pw_thread_loop_get_loop(loop_), "Music", props, &EVENTS, this);
+  stream_ = pw_stream_new(core_, "Music", props);
   if (!stream_)
     return false;
+  pw_stream_add_listener(stream_, &listener_, &EVENTS, this);
 
   uint8_t podSpace[1024];
   spa_pod_builder builder;
@@ -100,10 +114,14 @@ PipeWireOutput::~PipeWireOutput() {
   connected_ = false; /* what follows is no loss */
   if (stream_)
     pw_stream_destroy(stream_);
+  if (core_)
+    pw_core_disconnect(core_);
   if (loop_)
     pw_thread_loop_unlock(loop_);
   if (loopRunning_)
     pw_thread_loop_stop(loop_);
+  if (context_)
+    pw_context_destroy(context_);
   if (loop_)
     pw_thread_loop_destroy(loop_);
 }

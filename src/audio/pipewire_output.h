@@ -41,6 +41,8 @@ private:
 
   int bufferFrames_;
   pw_thread_loop *loop_ = nullptr;
+  pw_context *context_ = nullptr;
+  pw_core *core_ = nullptr;
   pw_stream *stream_ = nullptr;
   spa_hook listener_;
   bool loopRunning_ = false;

@@ -97,7 +97,7 @@ protected:
      settled readings from `checkedFrom` s on were taken: a busy machine holds some
      of them up. */
   void follow(HSTREAM h, double seconds, double checkedFrom = 0) {
-    double end = now() + seconds, giveUp = end + 3 * seconds;
+    double end = now() + seconds, giveUp = end + 8.0;
     while (now() < end ||
            (settled(checkedFrom).size() < MIN_READINGS && now() < giveUp)) {
       int64_t before = clock(h), server = 0;
@@ -161,8 +161,9 @@ TEST_P(ServerClock, TheClockIsWhereTheServerSaysTheSoundIs) {
 }
 
 TEST_P(ServerClock, FollowsTheServerWhenItsLatencyChanges) {
-  /* PulseAudio: a stream asking for less latency joins, and lowers the
-     sink's; PipeWire: the graph's quantum goes from 256 to 1024 frames. */
+  /* PulseAudio: a stream asking for 4 ms joins, and lowers the sink's
+     latency to about 1 ms (from 5.8, or 2.5 where the server chose that for
+     ours alone); PipeWire: the graph's quantum goes from 256 to 1024 frames. */
   bool pipewire = std::string(GetParam().server) == "pipewire";
   if (pipewire) {
     ASSERT_TRUE(server_->forceQuantum(256));
@@ -174,7 +175,7 @@ TEST_P(ServerClock, FollowsTheServerWhenItsLatencyChanges) {
   if (pipewire) {
     ASSERT_TRUE(server_->forceQuantum(1024));
   } else {
-    ASSERT_TRUE(server_->streamBeside(10));
+    ASSERT_TRUE(server_->streamBeside(4));
   }
   double changed = now();
   follow(h, 1.5, changed + 1.0);

@@ -36,6 +36,8 @@ struct ServerCase {
   const char *driver; /* SDL_AUDIODRIVER */
 };
 
+void PrintTo(const ServerCase &c, std::ostream *out) { *out << c.name; }
+
 class PlayerOnSoundServer : public testing::TestWithParam<ServerCase> {};
 
 TEST_P(PlayerOnSoundServer, PlaysAndSaysNothingOnStandardError) {
