@@ -98,6 +98,7 @@ run() { # kind driver change
 
 for row in $rows; do
   label=$row
+  : >summary
   for i in $(seq "$runs"); do
     stop_beside
     case $row in
@@ -118,6 +119,12 @@ for row in $rows; do
     *) echo "no such row: $row" >&2; exit 2 ;;
     esac
     printf '%-18s run %d: %s\n' "$label" "$i" "$line"
+    echo "$line" >>summary
     [ -d "$work/pipewire" ] && quantum 0
   done
+  # "offset M ms, sd S ms, n N; backward steps B"
+  awk -v row="$label" '$1 == "offset" {
+      gsub(/,/, ""); m += $2; n++; if ($5 > sd) sd = $5; back += $NF }
+    END { if (n) printf "%-18s mean of %d runs %+.2f ms, worst sd %.2f ms, backward steps %d\n",
+                        row, n, m / n, sd, back }' summary
 done
