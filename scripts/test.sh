@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what is needed, then builds and runs every test twice: a normal
 # build (whose player valgrind also checks on a few runs), and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. The audio tests and the
-# video writer's (it encodes on a thread of its own) also run under
-# ThreadSanitizer. After each pass, the skipped tests with their reasons.
+# AddressSanitizer and UndefinedBehaviorSanitizer. The audio tests (those on
+# private sound servers included) and the video writer's (it encodes on a
+# thread of its own) also run under ThreadSanitizer. After each pass, the
+# skipped tests with their reasons.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -47,7 +48,7 @@ build build-asan -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
 
 echo "== ThreadSanitizer build (audio, video writer)"
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQM_TSAN=ON -DQM_BENCH=OFF \
-  -- audio_unit_tests audio_stream_tests video_tests
+  -- audio_unit_tests audio_stream_tests audio_server_tests video_tests
 (
   export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1"
   run_tests build-tsan -E _NOT_BUILT

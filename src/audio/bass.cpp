@@ -35,8 +35,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, void *, const void *) {
       audio->device.open(&PlaybackFeed::fill, &audio->feed);
       audio->hasDevice = true;
     }
-    audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.latencyFrames(),
-                                           audio->device.bufferFrames()));
+    audio->position.reset(new PlayPosition(ticksPerSecond, audio->device.marginFrames()));
   } catch (const std::exception &) {
     BASS_Free();
     return false;
@@ -101,7 +100,25 @@ bool bassProbe(BassProbe *probe) {
   PlaySnapshot snapshot = audio->feed.snapshot();
   probe->deliveredFrames = snapshot.delivered;
   probe->ended = snapshot.ended;
+  probe->latencyFrames = snapshot.latency;
   probe->bufferFrames = audio->hasDevice ? audio->device.bufferFrames() : 0;
   probe->standIn = audio->device.isStandIn();
+  probe->output = audio->hasDevice ? audio->device.name() : "";
+  return true;
+}
+
+static void takeSnapshot(void *snapshot) {
+  *static_cast<PlaySnapshot *>(snapshot) = audio->feed.snapshot();
+}
+
+bool bassServerHeard(int64_t *frames) {
+  if (!audio || !audio->hasDevice || !frames)
+    return false;
+  /* The frames counted as the server's word is taken, no buffer between. */
+  PlaySnapshot snapshot;
+  FillTiming timing;
+  if (!audio->device.timingNow(&timing, &takeSnapshot, &snapshot))
+    return false;
+  *frames = static_cast<int64_t>(snapshot.delivered) - timing.latencyFrames;
   return true;
 }

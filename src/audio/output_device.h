@@ -1,18 +1,25 @@
-/* Where the frames go: SDL's default output device at 44 100 Hz, 16-bit
-   stereo, or the silent stand-in when that cannot be opened. Either calls
-   fill from its own thread for every buffer while unpaused. */
+/* Where the frames go. SDL chooses the driver, as it would for its own
+   device (PulseAudio's protocol first, then ALSA, and so on; SDL_AUDIODRIVER
+   picks one). On the sound servers' drivers, `pulseaudio` and `pipewire`,
+   the stream is our own on the server's library, so the clock takes off the
+   latency the server reports: libpulse on PulseAudio, PipeWire's own
+   protocol on PipeWire (whichever of its protocols SDL chose). On every
+   other driver SDL's device, its latency a constant; with none, the silent
+   stand-in. */
 #ifndef QM_AUDIO_OUTPUT_DEVICE_H
 #define QM_AUDIO_OUTPUT_DEVICE_H
 
-#include <SDL.h>
-
 #include <memory>
+#include <string>
 
-#include "audio/stand_in_device.h"
+#include "audio/sound_output.h"
 
 class OutputDevice {
 public:
-  static const int BUFFER_FRAMES = 1024; /* asked for; SDL may choose */
+  /* Asked for, as SDL asks; SDL may choose. A PulseAudio server is asked
+     for as much latency in all: with twice that, PulseAudio's null sink and
+     its monitor disagreed by up to 3 ms on when the sound was played. */
+  static const int BUFFER_FRAMES = 1024;
 
   OutputDevice() = default;
   ~OutputDevice() { close(); }
@@ -21,34 +28,38 @@ public:
 
   /* Opens paused. Always gives a device: the stand-in if need be. */
   void open(FillBuffer fill, void *user);
-  /* Once pausing returns, no fill is running and none starts until unpaused. */
-  void setPaused(bool paused);
-  /* While locked no fill runs, but the device plays on: what it was handed
-     goes out, and the next fill waits. Held for microseconds only. */
-  void lock();
-  void unlock();
+  void setPaused(bool paused) {
+    if (output_)
+      output_->setPaused(paused);
+  }
+  void lock() {
+    if (output_)
+      output_->lock();
+  }
+  void unlock() {
+    if (output_)
+      output_->unlock();
+  }
   /* Stops and releases the device; harmless twice. */
-  void close();
+  void close() { output_.reset(); }
 
   int bufferFrames() const { return bufferFrames_; }
-  /* How far the listener is behind the newest frame at its callback. */
-  int latencyFrames() const { return latencyFrames_; }
-  bool isStandIn() const { return standIn_ != nullptr; }
+  /* Room below the frames delivered against late callbacks where the
+     latency is a constant; none where the server reports it. */
+  int marginFrames() const { return marginFrames_; }
+  bool isStandIn() const { return !output_ || output_->isStandIn(); }
+  /* "pulseaudio" or "pipewire" (a stream of our own), "sdl <driver>", or
+     "stand-in". */
+  const std::string &name() const { return name_; }
+  bool timingNow(FillTiming *timing, void (*atThatMoment)(void *), void *user) {
+    return output_ && output_->timingNow(timing, atThatMoment, user);
+  }
 
 private:
-  static void SDLCALL sdlCallback(void *self, Uint8 *stream, int len);
-
-  FillBuffer fill_ = nullptr;
-  void *user_ = nullptr;
-  bool sdlAudioUp_ = false;
-  SDL_AudioDeviceID sdlDevice_ = 0;
-  std::unique_ptr<StandInDevice> standIn_;
+  std::unique_ptr<SoundOutput> output_;
   int bufferFrames_ = BUFFER_FRAMES;
-  int latencyFrames_ = BUFFER_FRAMES;
+  int marginFrames_ = BUFFER_FRAMES / 4;
+  std::string name_ = "stand-in";
 };
-
-/* The latency of SDL's driver `driver` (nullptr: the stand-in) with buffers
-   of bufferFrames frames. */
-int driverLatencyFrames(const char *driver, int bufferFrames);
 
 #endif

@@ -15,10 +15,10 @@ static double usableFrequency(uint64_t ticksPerSecond) {
   return ticksPerSecond > 0 ? static_cast<double>(ticksPerSecond) : 1e9;
 }
 
-PlayPosition::PlayPosition(uint64_t ticksPerSecond, int latencyFrames, int bufferFrames)
+PlayPosition::PlayPosition(uint64_t ticksPerSecond, int marginFrames)
     : framesPerTick_(AUDIO_RATE / usableFrequency(ticksPerSecond)),
       smoothingTicks_(SMOOTHING_SECONDS * usableFrequency(ticksPerSecond)),
-      latencyFrames_(latencyFrames), marginFrames_(bufferFrames / 4.0) {}
+      marginFrames_(marginFrames) {}
 
 void PlayPosition::reset(uint64_t first) {
   started_ = false;
@@ -31,8 +31,10 @@ uint64_t PlayPosition::heardFrames(const PlaySnapshot &snapshot, uint64_t now) {
   if (snapshot.ticks == 0) /* no buffer delivered since reset */
     return static_cast<uint64_t>(heard_);
   double delivered = static_cast<double>(snapshot.delivered);
-  double since = now > snapshot.ticks ? static_cast<double>(now - snapshot.ticks) : 0.0;
-  double raw = delivered - latencyFrames_ + since * framesPerTick_;
+  double since = now > snapshot.ticks && snapshot.advancing
+                     ? static_cast<double>(now - snapshot.ticks)
+                     : 0.0;
+  double raw = delivered - static_cast<double>(snapshot.latency) + since * framesPerTick_;
   /* Past the end and a buffer on, the last frame has been heard: exactly. */
   if (snapshot.ended && raw >= delivered) {
     heard_ = line_ = delivered;

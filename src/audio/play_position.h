@@ -1,9 +1,10 @@
 /* The estimate of how far the listener has got: frames delivered minus the
-   device's latency (one buffer, or more where its driver keeps more), moved
-   on with the performance counter between callbacks, and smoothed so that callback jitter does not show.
-   Held a quarter buffer short of the frames delivered while they keep
-   coming, so a late callback does not stall it; at the end of the stream it
-   reaches the last frame exactly. */
+   latency the device gave with them (what the sound server reports, or a
+   constant for the driver), moved on with the performance counter between
+   callbacks, and smoothed so that callback jitter does not show. Where the
+   latency is a constant it is held a margin short of the frames delivered
+   while they keep coming, so a late callback does not stall it; at the end
+   of the stream it reaches the last frame exactly. */
 #ifndef QM_AUDIO_PLAY_POSITION_H
 #define QM_AUDIO_PLAY_POSITION_H
 
@@ -13,14 +14,9 @@
 
 class PlayPosition {
 public:
-  /* ticksPerSecond: the performance counter's frequency; latencyFrames: how
-     far the listener is behind the newest frame delivered, at the callback
-     that delivered it; bufferFrames: one device buffer, whose jitter the
-     margin below the frames delivered allows for. */
-  PlayPosition(uint64_t ticksPerSecond, int latencyFrames, int bufferFrames);
-  /* A device whose latency is its one buffer. */
-  PlayPosition(uint64_t ticksPerSecond, int bufferFrames)
-      : PlayPosition(ticksPerSecond, bufferFrames, bufferFrames) {}
+  /* ticksPerSecond: the performance counter's frequency; marginFrames: the
+     room kept below the frames delivered against callback jitter. */
+  PlayPosition(uint64_t ticksPerSecond, int marginFrames);
 
   /* Back to nothing heard since song frame `first`, for a new, restarted
      or repositioned stream. */
@@ -36,8 +32,7 @@ public:
 private:
   double framesPerTick_;
   double smoothingTicks_; /* time over which a deviation is worked off */
-  double latencyFrames_;
-  double marginFrames_; /* room for callback jitter below the cap */
+  double marginFrames_;   /* room for callback jitter below the cap */
   bool started_ = false;
   double line_ = 0;  /* the smoothed estimate, before the clamps below */
   double heard_ = 0; /* the last answer: monotonic, never past delivered */

@@ -27,11 +27,11 @@ void PlaybackFeed::shiftTime(uint64_t ticks) {
   counters_.publish(s);
 }
 
-void PlaybackFeed::fill(void *self, int16_t *frames, int count) {
-  static_cast<PlaybackFeed *>(self)->fillBuffer(frames, count);
+void PlaybackFeed::fill(void *self, int16_t *frames, int count, FillTiming timing) {
+  static_cast<PlaybackFeed *>(self)->fillBuffer(frames, count, timing);
 }
 
-void PlaybackFeed::fillBuffer(int16_t *frames, int count) {
+void PlaybackFeed::fillBuffer(int16_t *frames, int count, FillTiming timing) {
   uint64_t now = SDL_GetPerformanceCounter();
   size_t want = count > 0 ? static_cast<size_t>(count) : 0;
   size_t got = 0;
@@ -49,6 +49,10 @@ void PlaybackFeed::fillBuffer(int16_t *frames, int count) {
   PlaySnapshot s;
   s.delivered = delivered_;
   s.ticks = now != 0 ? now : 1; /* 0 means "no callback yet" to the reader */
+  /* The silence after the stream's frames is not between them and the
+     listener. */
+  s.latency = timing.latencyFrames - static_cast<int64_t>(want - got);
+  s.advancing = timing.advancing;
   s.ended = ended_ = stream_ && decodedAll && got < want;
   counters_.publish(s);
 }

@@ -8,6 +8,7 @@
 
 #include "audio/mp3_stream.h"
 #include "audio/play_counters.h"
+#include "audio/sound_output.h"
 
 class PlaybackFeed {
 public:
@@ -20,13 +21,13 @@ public:
   void shiftTime(uint64_t ticks);
 
   /* The callback, on the device's thread. */
-  static void fill(void *self, int16_t *frames, int count);
+  static void fill(void *self, int16_t *frames, int count, FillTiming timing);
 
   /* Main thread. */
   PlaySnapshot snapshot() const { return counters_.read(); }
 
 private:
-  void fillBuffer(int16_t *frames, int count);
+  void fillBuffer(int16_t *frames, int count, FillTiming timing);
 
   Mp3Stream *stream_ = nullptr;
   uint64_t delivered_ = 0; /* the callback's own count, in song frames */

@@ -38,7 +38,10 @@ void StandInDevice::setPaused(bool paused) {
 }
 
 void StandInDevice::run() {
-  const int count = static_cast<int>(buffer_.size() / 2);
+  const int count = static_cast<int>(buffer_.size() / AUDIO_CHANNELS);
+  /* Each buffer is "heard" over the time until the next is taken. */
+  FillTiming timing;
+  timing.latencyFrames = count;
   Clock::time_point start = Clock::now();
   int64_t framesDone = 0; /* since start: the deadline of the next buffer */
   std::unique_lock<std::mutex> lock(mutex_);
@@ -47,7 +50,7 @@ void StandInDevice::run() {
     if (wake_.wait_until(lock, due, [this] { return stopping_; }))
       break;
     if (!paused_)
-      fill_(user_, buffer_.data(), count);
+      fill_(user_, buffer_.data(), count, timing);
     framesDone += count;
     Clock::time_point now = Clock::now();
     if (now - (start + durationOf(framesDone)) > GIVE_UP_CATCHING_UP) {

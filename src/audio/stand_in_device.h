@@ -10,21 +10,22 @@
 #include <thread>
 #include <vector>
 
-typedef void (*FillBuffer)(void *user, int16_t *frames, int count);
+#include "audio/sound_output.h"
 
-class StandInDevice {
+class StandInDevice : public SoundOutput {
 public:
   /* Starts paused. */
   StandInDevice(FillBuffer fill, void *user, int bufferFrames);
-  ~StandInDevice();
+  ~StandInDevice() override;
   StandInDevice(const StandInDevice &) = delete;
   StandInDevice &operator=(const StandInDevice &) = delete;
 
   /* Once this returns, no fill is running (as with SDL's pause). */
-  void setPaused(bool paused);
+  void setPaused(bool paused) override;
   /* While locked no fill runs (as with SDL's device lock). */
-  void lock() { mutex_.lock(); }
-  void unlock() { mutex_.unlock(); }
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+  bool isStandIn() override { return true; }
 
 private:
   void run();

@@ -2,15 +2,17 @@
    the library its own handler back afterwards. */
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <alsa/error.h>
 
 #include <cstdlib>
 
 #include "audio/output_device.h"
+#include "audio/sdl_output.h"
 
 namespace {
 
-void silence(void *, int16_t *frames, int count) {
+void silence(void *, int16_t *frames, int count, FillTiming) {
   for (int i = 0; i < count * 2; i++)
     frames[i] = 0;
 }

@@ -1,11 +1,11 @@
 /* Plays an MP3 through the audio library and logs, about every millisecond,
    the monotonic time and the position the clock is computed from, for
-   pulse_offset.sh to set against a recording of what was heard.
+   sound_offset.sh to set against a recording of what was heard.
 
-   pulse_clock MP3 SECONDS LOG
+   clock_log MP3 SECONDS LOG
    LOG lines: "<monotonic ns> <position in bytes> <frames delivered to the
-   device>"; the first line is
-   "# buffer <frames> standin <0|1>". */
+   device> <latency given with the newest buffer, frames>"; the first line is
+   "# output <name> buffer <frames> standin <0|1>". */
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ static long long nowNs() {
 int main(int argc, char **argv) {
   double seconds = argc == 4 ? std::atof(argv[2]) : 0.0;
   if (!(seconds > 0 && seconds < 3600)) {
-    std::fprintf(stderr, "usage: pulse_clock MP3 SECONDS LOG\n");
+    std::fprintf(stderr, "usage: clock_log MP3 SECONDS LOG\n");
     return 2;
   }
   FILE *log = std::fopen(argv[3], "w");
@@ -40,16 +40,18 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot play %s\n", argv[1]);
     return 1;
   }
-  std::fprintf(log, "# buffer %d standin %d\n", probe.bufferFrames,
-               probe.standIn ? 1 : 0);
+  std::fprintf(log, "# output %s buffer %d standin %d\n", probe.output.c_str(),
+               probe.bufferFrames, probe.standIn ? 1 : 0);
   BASS_ChannelPlay(h, true);
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < end) {
     long long t = nowNs();
     QWORD position = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
     bassProbe(&probe);
-    std::fprintf(log, "%lld %llu %llu\n", t, static_cast<unsigned long long>(position),
-                 static_cast<unsigned long long>(probe.deliveredFrames));
+    std::fprintf(log, "%lld %llu %llu %lld\n", t,
+                 static_cast<unsigned long long>(position),
+                 static_cast<unsigned long long>(probe.deliveredFrames),
+                 static_cast<long long>(probe.latencyFrames));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   BASS_Free();
