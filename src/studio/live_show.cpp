@@ -1,17 +1,15 @@
 #include "studio/live_show.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "scene/renderer.h"
 #include "scene/sprite.h"
 #include "script/frame_step.h"
 #include "slb/critical_error.h"
+#include "slb/interrupt.h"
 
 static const char *const SCRIPT = "skript.lua";
 
@@ -46,28 +44,22 @@ void LiveShow::warnEveryReload(const std::string &text) {
   warn(text);
 }
 
-/* The system's word for a file that cannot be read, else the image
-   library's. */
-static std::string whyNotLoaded(const std::string &path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    return std::strerror(errno);
-  if (!S_ISREG(info.st_mode))
-    return "not a regular file";
+/* Each refusal of the image's load sets its own reason. */
+static std::string whyNotLoaded() {
   const char *error = SDL_GetError();
   return *error ? error : "it does not decode";
 }
 
 /* Called from inside a bound method: it must not throw. */
 void LiveShow::observeLoad(const std::string &path, bool loaded) {
-  if (!observed || !observed->recording_)
-    return;
+  if (!observed || !observed->recording_ || SLB::stopRequested())
+    return; /* on the way out, a load given up is no news */
   try {
     Record &r = *observed->recording_;
     if (std::find(r.images.begin(), r.images.end(), path) == r.images.end())
       r.images.push_back(path);
     if (!loaded && r.failedImages.insert(path).second)
-      observed->warn("image \"" + path + "\" did not load: " + whyNotLoaded(path));
+      observed->warn("image \"" + path + "\" did not load: " + whyNotLoaded());
   } catch (...) {
   }
 }

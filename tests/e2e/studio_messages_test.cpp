@@ -28,7 +28,8 @@ TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
   e2e::Options options;
   options.script = c.script;
   options.music = c.music;
-  options.copies = {{"not_an_image.png", "not_an_image.png"}};
+  options.copies = {{"not_an_image.png", "not_an_image.png"},
+                    {"huge.png", "declares_30000x30000.png"}};
   e2e::Run run = e2e::runStudio(options);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.status, 0);
@@ -38,13 +39,16 @@ TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
 const SilentCase silentCases[] = {
     {"ImagesThatDoNotLoadOnceEach",
      "r = SLB.demo.Renderer()\nlocal a, b = SLB.demo.Sprite(), SLB.demo.Sprite()\n"
-     "a:load('nope.png')\na:load('nope.png')\nb:load('not_an_image.png')\n" +
+     "a:load('nope.png')\na:load('nope.png')\nb:load('not_an_image.png')\n"
+     "b:load('huge.png')\n" +
          callbacks +
          "function onFrame() b:load('nope.png') require('qmtest').escape() end\n",
      "short.mp3",
      "quavermoth-studio: image \"nope.png\" did not load: No such file or directory\n"
      "quavermoth-studio: image \"not_an_image.png\" did not load: Unsupported image "
-     "format\n"},
+     "format\n"
+     "quavermoth-studio: image \"huge.png\" did not load: is 30000 px wide; the largest "
+     "texture here is 16384\n"},
     {"MissingMusic", "r = SLB.demo.Renderer()\n" + callbacks + quitAtOnce, "",
      "quavermoth-studio: lowrider.mp3 is missing: the show runs without music\n"},
     {"MusicThatDoesNotDecode", "r = SLB.demo.Renderer()\n" + callbacks + quitAtOnce,
