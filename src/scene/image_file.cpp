@@ -137,7 +137,9 @@ SDL_Surface *decodeImageFile(const char *path, int maxWidth, int maxHeight) {
   /* Kept open across the decoding, to tell a stop from a bad file. */
   const char *dot = std::strrchr(path, '.'); /* IMG_Load's own type hint */
   SDL_Surface *image = IMG_LoadTyped_RW(stream, 0, dot ? dot + 1 : nullptr);
-  bool stopped = watched && stream->hidden.unknown.data2 != nullptr;
+  /* Asked once more at the end: its texture would be the next long step. */
+  bool stopped =
+      watched && (stream->hidden.unknown.data2 != nullptr || imageDecodeShouldStop());
   SDL_RWclose(stream);
   if (stopped) {
     SDL_FreeSurface(image); /* should the decoder have made one of what it had */

@@ -12,9 +12,9 @@ struct SDL_Surface;
    that loads headless loads on them too. */
 const int UNBOUNDED_TARGET_IMAGE_LIMIT = 16384;
 
-/* Asked before every read of a decoding: true gives the decoding up, as a
-   large image can take seconds that no script check sees. Null (the
-   default) decodes to the end. */
+/* Asked before every read of a decoding and once at its end: true gives the
+   image up, as a large one can take seconds that no script check sees.
+   Null (the default) decodes to the end. */
 extern bool (*imageDecodeShouldStop)();
 
 /* The decoded image at path, or null when the path is not a regular file

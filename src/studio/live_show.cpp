@@ -96,6 +96,17 @@ void LiveShow::report(const SLB::CallFailure &failure, uint32_t atMs) {
   std::fflush(stderr);
 }
 
+/* Work that returned past its budget (a native call ran over, and the script
+   ended before its next check) has failed all the same. */
+static bool withinBudget(bool ok, GuardedApp &app, int line, SLB::CallFailure &failure) {
+  if (!ok || !SLB::timeIsUp() || SLB::stopRequested() || app.exitRequested())
+    return ok;
+  failure.line = line;
+  failure.text = SLB::timeIsUpMessage();
+  failure.global = nullptr;
+  return false;
+}
+
 ReloadResult LiveShow::reload(bool emptyIsMeant) {
   /* The new state's top level makes its own Renderer, which takes the slot;
      the slot is handed back to whichever state keeps the show. */
@@ -108,7 +119,7 @@ ReloadResult LiveShow::reload(bool emptyIsMeant) {
   bool ok;
   {
     SLB::Budget budget(RELOAD_BUDGET_MS, RELOAD_TOO_LONG.c_str());
-    ok = next->run(SCRIPT_FILE, failure);
+    ok = withinBudget(next->run(SCRIPT_FILE, failure), *next, SLB::LOAD_LINE, failure);
   }
   Renderer *fresh = currentRenderer;
   bool exited = next->exitRequested();
@@ -190,7 +201,7 @@ void LiveShow::frame() {
   bool ok;
   {
     SLB::Budget budget(FRAME_BUDGET_MS, FRAME_TOO_LONG.c_str());
-    ok = app_->stepFrame(failure);
+    ok = withinBudget(app_->stepFrame(failure), *app_, SLB::CALL_LINE, failure);
   }
   if (app_->exitRequested())
     endShow();

@@ -104,6 +104,23 @@ TEST(StudioBudget, EndsACallbackThatNeverReturns) {
   EXPECT_FALSE(run.timedOut);
 }
 
+/* A library call that runs over is not cut short, but the frame it ran in
+   has failed all the same once it returns. */
+TEST(StudioBudget, FailsAFrameThatReturnsPastItsBudget) {
+  e2e::Options options;
+  options.script = "r = SLB.demo.Renderer()\n"
+                   "function onFrame() os.execute('sleep 2.2') end\n" +
+                   callbacks;
+  options.steps = {save("SLB Critical Error", quittingShow, true)};
+  e2e::Run run = e2e::runStudio(options);
+  EXPECT_TRUE(std::regex_match(e2e::withoutFps(run.out),
+                               std::regex("GO!created renderer\n" + fixedEnd)))
+      << run.out;
+  EXPECT_EQ(run.err, "SLB Critical Error (SLB.cpp:1090) -> the frame's callbacks ran for "
+                     "more than 2000 ms\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 e2e::Step signal(const std::string &when, int number) {
   return {when, [number](const std::string &) { kill(e2e::runningPid(), number); }};
 }

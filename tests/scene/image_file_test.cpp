@@ -159,7 +159,8 @@ TEST_F(ImageFileTest, AnUnreadableFileSaysPermissionDenied) {
 int readsLeft = 0; /* reads before the decoding is given up */
 bool stopAfterSomeReads() { return readsLeft-- <= 0; }
 
-/* A decoding asked to stop fails at its next read, with its own reason. */
+/* A decoding asked to stop fails at its next read or at its end, with its
+   own reason. */
 TEST_F(ImageFileTest, ADecodingGivenUpFailsWithItsReason) {
   /* Noise, so the file is read in many pieces. */
   SDL_Surface *noise =
@@ -173,7 +174,18 @@ TEST_F(ImageFileTest, ADecodingGivenUpFailsWithItsReason) {
   std::string path = dir + "/noise.png";
   ASSERT_EQ(IMG_SavePNG(noise, path.c_str()), 0);
   SDL_FreeSurface(noise);
-  for (int reads : {0, 3}) {
+  const int NEVER = 1 << 30;
+  readsLeft = NEVER;
+  imageDecodeShouldStop = stopAfterSomeReads; /* never says stop */
+  SDL_Surface *decoded = decodeImageFile(path.c_str(), 1024, 1024);
+  imageDecodeShouldStop = nullptr;
+  ASSERT_NE(decoded, nullptr) << SDL_GetError();
+  EXPECT_EQ(decoded->w, 256);
+  SDL_FreeSurface(decoded);
+  int asked = NEVER - readsLeft;
+  ASSERT_GT(asked, 4);
+  /* At the first read, at a later one, and at the end, once all is read. */
+  for (int reads : {0, 3, asked - 1}) {
     SCOPED_TRACE(reads);
     readsLeft = reads;
     imageDecodeShouldStop = stopAfterSomeReads;
@@ -181,13 +193,6 @@ TEST_F(ImageFileTest, ADecodingGivenUpFailsWithItsReason) {
     imageDecodeShouldStop = nullptr;
     EXPECT_STREQ(SDL_GetError(), "decoding stopped: the script ran out of time");
   }
-  readsLeft = 1 << 30;
-  imageDecodeShouldStop = stopAfterSomeReads; /* never says stop */
-  SDL_Surface *decoded = decodeImageFile(path.c_str(), 1024, 1024);
-  imageDecodeShouldStop = nullptr;
-  ASSERT_NE(decoded, nullptr) << SDL_GetError();
-  EXPECT_EQ(decoded->w, 256);
-  SDL_FreeSurface(decoded);
 }
 
 } // namespace
