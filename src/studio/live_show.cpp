@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "common/music_clock.h"
+#include "common/music_time.h"
 #include "scene/renderer.h"
 #include "scene/sprite.h"
 #include "script/frame_step.h"
 #include "slb/critical_error.h"
 #include "slb/interrupt.h"
-#include "studio/status_text.h"
 
 const char *const LiveShow::SCRIPT_FILE = "skript.lua";
 
