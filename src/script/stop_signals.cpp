@@ -23,10 +23,12 @@ const char *program = "";
 
 /* Async-signal-safe: an atomic, the stop request and sem_post. */
 void onSignal(int signal) {
+  int savedErrno = errno; /* the interrupted code may be about to read it */
   int none = 0;
   caught.compare_exchange_strong(none, signal);
   SLB::requestStop();
   sem_post(&wake);
+  errno = savedErrno;
 }
 
 /* Waits for up to ms, or until the semaphore is posted again. */
