@@ -175,19 +175,19 @@ TEST(StudioSignals, EndAStudioThatCannotStopItsScript) {
   EXPECT_FALSE(run.timedOut);
 }
 
-/* As the player's: each line reaches a pipe as it is written, so a run that
-   is killed loses none. */
+/* As the player's: each line reaches a pipe as it is written. The run is
+   killed once two frame-rate lines are in, which it could not be with any
+   of it held back. */
 TEST(StudioOutput, WritesEachLineToAPipeAsItHappens) {
   e2e::Options options;
   options.script = "r = SLB.demo.Renderer()\nprint('top level')\n"
                    "function onFrame() end\n" +
                    callbacks;
-  options.timeoutSeconds = 3;
+  options.steps = {{"FPS: ", [](const std::string &) {}}, signal("FPS: ", SIGKILL)};
   e2e::Run run = e2e::runStudio(options);
-  EXPECT_TRUE(run.timedOut);
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\ntop level\n");
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nFPS: [0-9]+\nFPS: [0-9]+\n")))
-      << run.out;
   EXPECT_EQ(run.err, "");
 }
 
