@@ -78,6 +78,7 @@ void Sprite::load(std::string path) {
   if (surface) {
     holders = new (std::nothrow) long(1);
     if (!holders) { /* no memory to share it: fails like a file that did not decode */
+      SDL_OutOfMemory();
       SDL_FreeSurface(surface);
       surface = nullptr;
     }

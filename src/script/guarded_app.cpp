@@ -4,8 +4,15 @@
 #include <iostream>
 #include <new>
 
+#include "scene/image_file.h"
 #include "script/frame_step.h"
 #include "slb/critical_error.h"
+#include "slb/interrupt.h"
+
+GuardedApp::GuardedApp() {
+  makeInterruptible();
+  imageDecodeShouldStop = SLB::timeIsUp;
+}
 
 bool GuardedApp::run(const char *path, SLB::CallFailure &failure) {
   bool ok;

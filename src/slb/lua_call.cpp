@@ -37,6 +37,7 @@ bool LuaCallBase::fail(int line, const char *message, size_t length) {
   if (!failure_)
     criticalError(line, message, length);
   failure_->line = line;
+  failure_->global = name_;
   try {
     failure_->text.assign(message, length);
   } catch (const std::bad_alloc &) {
@@ -59,7 +60,7 @@ bool LuaCallBase::failFromValue(int line, int idx) {
 }
 
 LuaCallBase::LuaCallBase(lua_State *L, const char *globalName, CallFailure *failure)
-    : L_(L), ref_(LUA_NOREF), failure_(failure) {
+    : L_(L), name_(globalName), ref_(LUA_NOREF), failure_(failure) {
   int top = lua_gettop(L);
   if (!lua_checkstack(L, 4)) {
     fail(LOOKUP_LINE, "stack overflow");

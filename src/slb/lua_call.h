@@ -24,6 +24,7 @@ namespace SLB {
 struct CallFailure {
   int line = 0;
   std::string text;
+  const char *global = nullptr; /* the name looked up, as the caller gave it */
 };
 
 class LuaCallBase {
@@ -54,6 +55,7 @@ private:
   static int release(lua_State *L);
 
   lua_State *L_;
+  const char *name_;
   int ref_;
   CallFailure *failure_;
 };

@@ -42,6 +42,11 @@ static const FileWatch::Entry *findEntry(const std::vector<FileWatch::Entry> &en
   return nullptr;
 }
 
+/* The times of an empty file can be the last save's: only looks count. */
+static bool lookedEmptyLongEnough(const FileWatch::Entry &e, uint32_t nowMs) {
+  return static_cast<uint32_t>(nowMs - e.changedMs) >= FileWatch::EMPTY_SETTLE_MS;
+}
+
 void FileWatch::setFiles(const std::vector<std::string> &paths) {
   std::vector<Entry> next;
   for (const std::string &path : paths) {
@@ -78,14 +83,23 @@ bool FileWatch::poll(uint32_t nowMs, int64_t clockNs) {
     /* A file deleted and not yet created again waits for the new one. */
     if (!now.exists || now == e.seen)
       continue;
-    uint32_t settle = now.size == 0 ? EMPTY_SETTLE_MS : settleMs_;
+    if (now.size == 0) {
+      changed = changed || lookedEmptyLongEnough(e, nowMs);
+      continue;
+    }
     /* Settled when the file system's own times say it was last touched long
        enough ago, so a slow frame loop costs no extra look; or, should its
        clock be off, when it has looked the same that long. */
     int64_t touchedNs = std::max(now.modifiedNs, now.changedNs);
-    if (clockNs - touchedNs >= static_cast<int64_t>(settle) * 1000000 ||
-        static_cast<uint32_t>(nowMs - e.changedMs) >= settle)
+    if (clockNs - touchedNs >= static_cast<int64_t>(settleMs_) * 1000000 ||
+        static_cast<uint32_t>(nowMs - e.changedMs) >= settleMs_)
       changed = true;
   }
   return changed;
+}
+
+bool FileWatch::settledEmpty(const std::string &path) const {
+  const Entry *e = findEntry(entries_, path);
+  return e && polled_ && e->last.exists && e->last.size == 0 &&
+         lookedEmptyLongEnough(*e, lastPollMs_);
 }

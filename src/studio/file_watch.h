@@ -26,7 +26,8 @@ public:
   /* Polls at most once per interval; a change counts once the file has
      looked the same for settleMs, so a save in progress is not read
      half-written. An empty file, what a save that truncates first shows
-     until it writes, has to stay so for EMPTY_SETTLE_MS. */
+     until it writes (often with the times of the save before), has to be
+     seen empty by the looks themselves for EMPTY_SETTLE_MS. */
   static const uint32_t EMPTY_SETTLE_MS = 250;
   explicit FileWatch(uint32_t intervalMs = 10, uint32_t settleMs = 30)
       : intervalMs_(intervalMs), settleMs_(settleMs) {}
@@ -36,8 +37,12 @@ public:
   void setFiles(const std::vector<std::string> &paths);
   /* True when a watched file exists, differs from what was seen, and has
      settled: its times are settleMs older than clockNs (fileClockNs()), or
-     it has looked the same for settleMs of nowMs. */
+     it has looked the same for settleMs of nowMs; empty, only the latter
+     counts, for EMPTY_SETTLE_MS. */
   bool poll(uint32_t nowMs, int64_t clockNs);
+  /* The last poll saw path empty, as the polls had for EMPTY_SETTLE_MS: an
+     empty read of it is what the file holds, not a save under way. */
+  bool settledEmpty(const std::string &path) const;
   /* Takes the state of the last poll as seen: called after the reload that a
      change caused, so a save made during the reload is still noticed. */
   void markSeen();

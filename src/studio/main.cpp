@@ -17,6 +17,7 @@
 #include "common/shell.h"
 #include "scene/renderer.h"
 #include "script/register_classes.h"
+#include "script/stop_signals.h"
 #include "studio/arguments.h"
 #include "studio/file_watch.h"
 #include "studio/live_show.h"
@@ -40,9 +41,11 @@ struct Studio {
 
 void reloadShow(Studio &s) {
   uint32_t started = SDL_GetTicks();
-  bool ok = s.show.reload();
+  ReloadResult result = s.show.reload(s.watch.settledEmpty(LiveShow::SCRIPT_FILE));
   uint32_t took = SDL_GetTicks() - started;
-  if (ok)
+  if (result == ReloadResult::NOT_YET || stopSignal())
+    return; /* the save goes on, and is seen again */
+  if (result == ReloadResult::LOADED)
     std::printf("reloaded skript.lua in %u ms\n", took);
   else
     std::printf("reload of skript.lua failed after %u ms: the last good script goes on\n",
@@ -56,6 +59,11 @@ void reloadShow(Studio &s) {
 void toggleFullscreen(Studio &s) {
   s.fullscreen = !s.fullscreen;
   SDL_SetWindowFullscreen(sdlWindow, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool movesTheMusic(SDL_Keycode key) {
+  return key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_PAGEUP ||
+         key == SDLK_PAGEDOWN || key == SDLK_HOME;
 }
 
 void handleKey(Studio &s, const SDL_KeyboardEvent &key) {
@@ -107,6 +115,8 @@ void handleKey(Studio &s, const SDL_KeyboardEvent &key) {
   default:
     break;
   }
+  if (movesTheMusic(key.keysym.sym) && s.show.ended())
+    s.reloadAsked = true; /* the show starts again where the music is */
 }
 
 /* Every queued event, so keys answer at once after a burst of others. */
@@ -140,12 +150,18 @@ void drawOverlay(Studio &s) {
                           : "skript.lua did not load: waiting for a save");
     if (s.show.held())
       lines.push_back("callbacks held after an error until the next save");
+    if (s.show.ended())
+      lines.push_back(s.show.endedText());
     for (const std::string &w : s.show.warnings())
       lines.push_back(w);
     s.overlay.drawStatus(lines);
   }
-  if (!s.show.error().empty())
-    s.overlay.drawError(firstLines(s.show.error(), 14));
+  if (!s.show.error().empty()) {
+    std::vector<std::string> report = firstLines(s.show.error(), 14);
+    if (!s.show.errorWhere().empty())
+      report.push_back(s.show.errorWhere());
+    s.overlay.drawError(report);
+  }
 }
 
 void startMusic(Studio &s, uint32_t startMs) {
@@ -188,15 +204,14 @@ void runFrameLoop(Studio &s) {
     }
     s.transport.update();
     s.show.frame();
-    if (s.show.exitRequested())
-      return; /* os.exit: straight to the shutdown, as the player does */
     drawOverlay(s);
     presentFrame();
     s.fps.frames++;
-  } while (s.running);
+  } while (s.running && !stopSignal());
 }
 
 int runStudio(const StudioArguments &args) {
+  stopOnSignals("quavermoth-studio"); /* before SDL, which then leaves them to us */
   currentRenderer = nullptr;
   std::cout << "GO!";
   if (!openShell())
@@ -204,30 +219,30 @@ int runStudio(const StudioArguments &args) {
   /* The picture stays 1920 x 1080 whatever the window's size (F11). */
   SDL_RenderSetLogicalSize(sdlRenderer, WINDOW_WIDTH, WINDOW_HEIGHT);
   registerClasses();
-  int status;
   {
     Studio s;
     std::string fontError;
     if (!s.overlay.open(sdlRenderer, OVERLAY_FONT, 22, fontError))
       std::fprintf(stderr, "quavermoth-studio: no overlay: %s\n", fontError.c_str());
     s.watch.setFiles(s.show.watchedFiles()); /* as before the first read */
-    s.show.reload(); /* before the music, as the player runs its script */
+    s.show.reload(true); /* before the music, as the player runs its script */
     s.watch.setFiles(s.show.watchedFiles());
     s.transport.setTempo(s.show.tempo());
-    if (!s.show.exitRequested()) {
+    if (!stopSignal()) {
       startMusic(s, startMs(s, args.start));
       runFrameLoop(s);
     }
     BASS_Free();
-    status = s.show.exitStatus();
   } /* the script state and the overlay's textures go while the target exists */
   closeShell();
-  return status; /* 0 unless the script called os.exit */
+  return 0; /* also after os.exit, which ends only the show */
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+  /* As the player's: pipes and log files see each line as it is written. */
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   StudioArguments args;
   std::string error;
   if (!parseStudioArguments(argc, argv, args, error)) {

@@ -1,6 +1,8 @@
 /* The window, the frame loop and its ending, through the real binary. */
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <regex>
 
 #include "harness.h"
@@ -33,12 +35,16 @@ TEST(FrameLoop, RunsWithoutAnyScriptCallWhenNoRendererExists) {
 
 TEST(FrameLoop, WritesEachLineToAPipeAsItHappens) {
   /* Standard output is a pipe here: the lines must be read while the
-     player still runs, since the kill at the end loses any buffered rest. */
+     player still runs, since the kill once two frame-rate lines are in
+     loses any buffered rest. */
   e2e::Options options;
   options.script = "print('top level')\n";
-  options.timeoutSeconds = 3;
+  options.steps = {
+      {"FPS: ", [](const std::string &) {}},
+      {"FPS: ", [](const std::string &) { kill(e2e::runningPid(), SIGKILL); }}};
   e2e::Run run = e2e::runPlayer(options);
-  EXPECT_TRUE(run.timedOut);
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(e2e::withoutFps(run.out), "GO!top level\n");
   EXPECT_TRUE(std::regex_search(run.out, std::regex("\nFPS: [0-9]+\nFPS: [0-9]+\n")))
       << run.out;

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace e2e {
 
 static std::string lastDir;
+static pid_t running = -1;
 
 std::string fixturePath(const std::string &name) {
   return std::string(QM_FIXTURE_DIR) + "/" + name;
@@ -37,6 +38,8 @@ std::string sourceFile(const std::string &path) {
 }
 
 std::string lastRunDir() { return lastDir; }
+
+int runningPid() { return running; }
 
 std::string withoutFps(const std::string &out) {
   static const std::regex fps("FPS: -?[0-9]+\n");
@@ -160,6 +163,7 @@ Run runPlayer(const Options &options) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  running = pid;
 
   Run run;
   auto deadline =
@@ -209,6 +213,7 @@ Run runPlayer(const Options &options) {
       close(fd.fd);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  running = -1;
   if (WIFEXITED(wstatus)) {
     run.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {

@@ -71,6 +71,9 @@ std::string fixturePath(const std::string &name);
 /* The folder of the last run, kept until the next run (e.g. for disk audio). */
 std::string lastRunDir();
 
+/* The process of the run under way, for a step that sends it a signal. */
+int runningPid();
+
 } // namespace e2e
 
 #endif

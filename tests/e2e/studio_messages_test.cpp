@@ -28,7 +28,8 @@ TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
   e2e::Options options;
   options.script = c.script;
   options.music = c.music;
-  options.copies = {{"not_an_image.png", "not_an_image.png"}};
+  options.copies = {{"not_an_image.png", "not_an_image.png"},
+                    {"huge.png", "declares_30000x30000.png"}};
   e2e::Run run = e2e::runStudio(options);
   EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(run.status, 0);
@@ -38,13 +39,16 @@ TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
 const SilentCase silentCases[] = {
     {"ImagesThatDoNotLoadOnceEach",
      "r = SLB.demo.Renderer()\nlocal a, b = SLB.demo.Sprite(), SLB.demo.Sprite()\n"
-     "a:load('nope.png')\na:load('nope.png')\nb:load('not_an_image.png')\n" +
+     "a:load('nope.png')\na:load('nope.png')\nb:load('not_an_image.png')\n"
+     "b:load('huge.png')\n" +
          callbacks +
          "function onFrame() b:load('nope.png') require('qmtest').escape() end\n",
      "short.mp3",
      "quavermoth-studio: image \"nope.png\" did not load: No such file or directory\n"
      "quavermoth-studio: image \"not_an_image.png\" did not load: Unsupported image "
-     "format\n"},
+     "format\n"
+     "quavermoth-studio: image \"huge.png\" did not load: is 30000 px wide; the largest "
+     "texture here is 16384\n"},
     {"MissingMusic", "r = SLB.demo.Renderer()\n" + callbacks + quitAtOnce, "",
      "quavermoth-studio: lowrider.mp3 is missing: the show runs without music\n"},
     {"MusicThatDoesNotDecode", "r = SLB.demo.Renderer()\n" + callbacks + quitAtOnce,
@@ -131,28 +135,59 @@ TEST(StudioCommandLine, PlaysTheShowInTheFolderGiven) {
 
 } // namespace
 
-/* os.exit ends the studio as it ends the player: the normal way out, with the
-   status asked for, from a callback or from the top level of a reload. */
-TEST(StudioExit, OsExitEndsTheRunWithItsStatus) {
-  struct Case {
+/* os.exit ends the show, not the studio: the state closes as at shutdown,
+   and Home, a move, R or a save starts the show again where the music is.
+   The script asks for the restart itself before it calls os.exit. */
+TEST(StudioExit, OsExitEndsTheShowUntilItStartsAgain) {
+  const std::string show = R"(local qmtest = require "qmtest"
+r = SLB.demo.Renderer()
+function onBeat() end
+function onBeat16() end
+local again = io.open("ran")
+if again then
+  again:close()
+  print("again")
+  function onFrame() qmtest.escape() end
+  return
+end
+io.open("ran", "w"):close()
+)";
+  const struct {
     const char *name;
-    std::string script;
+    std::string ending; /* the rest of the first run's script */
     int status;
+    bool bySave; /* the restart is a save, made by the test */
+  } cases[] = {
+      {"Home", "function onFrame() qmtest.key(qmtest.keys.home) os.exit(3) end\n", 3,
+       false},
+      {"Right", "function onFrame() qmtest.key(qmtest.keys.right) os.exit(300) end\n",
+       300 % 256, false},
+      {"PageDown", "function onFrame() qmtest.key(qmtest.keys.pagedown) os.exit() end\n",
+       0, false},
+      {"R", "function onFrame() qmtest.key(qmtest.keys.r) os.exit(true) end\n", 0, false},
+      {"SaveAfterTheTopLevel", "os.exit(false)\n", 1, true},
   };
-  const std::string show = "r = SLB.demo.Renderer()\n" + callbacks;
-  const Case cases[] = {
-      {"InOnFrame", show + "function onFrame() os.exit(3) end\n", 3},
-      {"AtTheTopLevel", show + "function onFrame() end\nos.exit(false)\n", 1},
-      {"ClosingTheState", show + "function onFrame() os.exit(0, true) end\n", 0},
-  };
-  for (const Case &c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     e2e::Options options;
-    options.script = c.script;
+    options.script = show + c.ending;
+    std::string script = options.script;
+    if (c.bySave)
+      options.steps = {{"starts it again\n", [script](const std::string &dir) {
+                          e2e::saveFile(dir + "/skript.lua", script + "\n",
+                                        e2e::SaveStyle::RenameOver);
+                        }}};
     e2e::Run run = e2e::runStudio(options);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(e2e::withoutFps(run.out), "GO!created renderer\ndestroyed renderer\n");
+    std::string ended = "the show ended with status " + std::to_string(c.status) +
+                        " \\(os.exit\\): Home, a move, a save or R starts it again\n";
+    EXPECT_TRUE(
+        std::regex_match(e2e::withoutFps(run.out),
+                         std::regex("GO!created renderer\ndestroyed renderer\n" + ended +
+                                    "created renderer\nagain\nreloaded skript.lua "
+                                    "in [0-9]+ ms\ndestroyed renderer\n")))
+        << run.out;
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0); /* Escape quits, status 0 */
     EXPECT_FALSE(run.timedOut);
   }
 }

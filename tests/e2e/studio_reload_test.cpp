@@ -140,7 +140,7 @@ struct BrokenSave {
   std::string script;
   /* What the broken script's run writes before the studio's verdict. */
   std::string out;
-  bool inCallback; /* the load succeeds and a callback fails */
+  const char *callback; /* the one that fails after a load that succeeds, or "" */
 };
 
 void PrintTo(const BrokenSave &c, std::ostream *os) { *os << c.name; }
@@ -165,7 +165,7 @@ TEST_P(StudioBrokenSave, ReportsAsThePlayerAndGoesOn) {
   e2e::Options options;
   options.script = firstShow;
   std::string fixedOut;
-  if (c.inCallback) {
+  if (*c.callback) {
     /* The new state runs; its callbacks are held after the error. */
     options.steps = {save("v1 ready", c.script), save("SLB Critical Error", fixedShow,
                                                       e2e::SaveStyle::InPlace, true)};
@@ -186,33 +186,64 @@ TEST_P(StudioBrokenSave, ReportsAsThePlayerAndGoesOn) {
   EXPECT_TRUE(std::regex_match(
       out, std::regex("GO!created renderer\nv1 ready [0-9]+\n" + fixedOut)))
       << out;
-  EXPECT_EQ(run.err, report);
+  /* A failed callback is named, with the music time and bar. */
+  std::string where = *c.callback ? "quavermoth-studio: " + std::string(c.callback) +
+                                        " failed at [0-9]:[0-9]{2}\\.[0-9]{3} \\(bar "
+                                        "[0-9]+\\.[1-4]\\.[1-4]\\)\n"
+                                  : "";
+  EXPECT_EQ(run.err.substr(0, report.size()), report);
+  EXPECT_TRUE(std::regex_match(run.err.substr(std::min(report.size(), run.err.size())),
+                               std::regex(where)))
+      << run.err;
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(run.timedOut);
 }
 
 const BrokenSave brokenSaves[] = {
-    {"SyntaxError", "print('x')\nx = = 1\n", "", false},
+    {"SyntaxError", "print('x')\nx = = 1\n", "", ""},
     /* The broken state made a Renderer of its own before it failed: the
        last good state still gets its callbacks. */
     {"TopLevelError",
      "r = SLB.demo.Renderer()\nprint('broken top')\nerror('at the top')\n",
-     "created renderer\nbroken top\ndestroyed renderer\n", false},
+     "created renderer\nbroken top\ndestroyed renderer\n", ""},
     {"ErrorInACallback",
      "print('broken top')\nr = SLB.demo.Renderer()\n"
      "function onFrame(v) error('in a frame') end\n"
      "function onBeat() end\nfunction onBeat16() end\n",
-     "broken top\ncreated renderer\ndestroyed renderer\n", true},
+     "broken top\ncreated renderer\ndestroyed renderer\n", "onFrame"},
     {"MissingCallback",
      "print('broken top')\nr = SLB.demo.Renderer()\n"
      "function onFrame() end\nfunction onBeat() end\n",
-     "broken top\ncreated renderer\ndestroyed renderer\n", true},
+     "broken top\ncreated renderer\ndestroyed renderer\n", "onBeat16"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Saves, StudioBrokenSave, testing::ValuesIn(brokenSaves),
                          [](const testing::TestParamInfo<BrokenSave> &info) {
                            return std::string(info.param.name);
                          });
+
+/* A script that leaves no Renderer alive can never draw: the last good show
+   goes on, and the studio says why. */
+TEST(StudioReload, ASaveWithoutARendererKeepsTheLastGoodShow) {
+  e2e::Options options;
+  options.script = firstShow;
+  options.steps = {
+      save("v1 ready", "print('no renderer')\nfunction onFrame() end\n"),
+      {"failed after", [](const std::string &dir) { e2e::writeFile(dir + "/poke", ""); }},
+      save("v1 still here", fixedShow)};
+  e2e::Run run = e2e::runStudio(options);
+  std::string out = e2e::withoutFps(run.out);
+  EXPECT_TRUE(std::regex_match(
+      out, std::regex("GO!created renderer\nv1 ready [0-9]+\nno renderer\nreload of "
+                      "skript.lua failed after [0-9]+ ms: the last good script goes "
+                      "on\nv1 still here\n" +
+                      fixedEnd)))
+      << out;
+  EXPECT_EQ(run.err, "quavermoth-studio: no Renderer is alive after skript.lua ran, so "
+                     "onFrame, onBeat and onBeat16 are never called: construct one with "
+                     "SLB.demo.Renderer() and keep it in a global\n");
+  EXPECT_EQ(run.status, 0);
+}
 
 TEST(StudioReload, AMissingScriptWaitsForItsCreation) {
   e2e::Options options;

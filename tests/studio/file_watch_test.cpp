@@ -2,6 +2,8 @@
    it has settled, and only once. */
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,27 @@ TEST_F(FileWatchTest, AnEmptyFileWaitsLonger) {
   EXPECT_EQ(changesOver(5), 1);
   write(path, "");
   EXPECT_EQ(changesOver(20), 1); /* an empty script is still a script */
+}
+
+/* A save that truncates first can leave the empty file with the times of the
+   save before: those say nothing, only the watch's own looks do. */
+TEST_F(FileWatchTest, AnEmptyFileIsTakenOnlyOnceSeenEmptyLongEnough) {
+  write(path, "");
+  const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+  int64_t clock = fileClockNs();
+  EXPECT_FALSE(watch.settledEmpty(path));
+  int polls = 0;
+  while (!watch.poll(now += 20, clock))
+    polls++;
+  /* Taken at the first look EMPTY_SETTLE_MS after the one that saw it change. */
+  EXPECT_GE(polls * 20, static_cast<int>(FileWatch::EMPTY_SETTLE_MS));
+  EXPECT_LT((polls - 1) * 20, static_cast<int>(FileWatch::EMPTY_SETTLE_MS));
+  EXPECT_TRUE(watch.settledEmpty(path));
+  watch.markSeen();
+  write(path, "print(7)\n");
+  EXPECT_EQ(changesOver(5), 1);
+  EXPECT_FALSE(watch.settledEmpty(path));
 }
 
 TEST_F(FileWatchTest, FileTimesOldEnoughNeedNoSecondLook) {
