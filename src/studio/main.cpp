@@ -111,9 +111,9 @@ void handleEvents(Studio &s) {
 }
 
 void drawOverlay(Studio &s) {
+  std::vector<std::string> lines;
   if (s.overlayShown) {
     uint32_t ms = musicTimeMs();
-    std::vector<std::string> lines;
     lines.push_back(formatClock(ms) + "  " + formatBarBeat(ms) +
                     (s.transport.paused() ? "  paused" : ""));
     lines.push_back("FPS " + std::to_string(s.fps.lastCount < 0 ? 0 : s.fps.lastCount));
@@ -126,12 +126,8 @@ void drawOverlay(Studio &s) {
                           : "skript.lua did not load: waiting for a save");
     if (s.show.held())
       lines.push_back("callbacks held after an error until the next save");
-    for (const std::string &w : s.show.warnings())
-      lines.push_back(w);
-    s.overlay.drawStatus(lines);
   }
-  if (!s.show.error().empty())
-    s.overlay.drawError(firstLines(s.show.error(), 14));
+  s.overlay.draw(s.overlayShown, lines, s.show.warnings(), s.show.error());
 }
 
 void startMusic(Studio &s, uint32_t startMs) {

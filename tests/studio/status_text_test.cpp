@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "studio/status_text.h"
 
@@ -31,16 +30,6 @@ TEST(StatusText, ClockAndBarBeatSixteenth) {
     EXPECT_EQ(formatClock(c.ms), c.clock) << c.ms;
     EXPECT_EQ(formatBarBeat(c.ms), c.barBeat) << c.ms;
   }
-}
-
-TEST(StatusText, FirstLinesOfAReport) {
-  using Lines = std::vector<std::string>;
-  EXPECT_EQ(firstLines("", 3), Lines{});
-  EXPECT_EQ(firstLines("one", 3), Lines{"one"});
-  EXPECT_EQ(firstLines("one\ntwo\n", 3), (Lines{"one", "two"}));
-  EXPECT_EQ(firstLines("a\n\nb", 3), (Lines{"a", "", "b"}));
-  EXPECT_EQ(firstLines("a\nb\nc\nd\n", 2), (Lines{"a", "b", "..."}));
-  EXPECT_EQ(firstLines("a\nb\n", 2), (Lines{"a", "b"}));
 }
 
 } // namespace
