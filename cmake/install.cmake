@@ -17,6 +17,8 @@ endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${QM_DOC_DIR}
         FILES_MATCHING PATTERN "*.md")
+# The tempo helper goes with the guide that tells a show to copy it.
+install(FILES ${PROJECT_SOURCE_DIR}/lua/tempo.lua DESTINATION ${QM_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/demo/skript.lua ${PROJECT_SOURCE_DIR}/demo/lowrider.mp3
         DESTINATION ${QM_DEMO_DIR})
 # Only the pictures: their generator stays in the source tree.

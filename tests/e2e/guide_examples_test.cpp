@@ -66,6 +66,8 @@ TEST_P(GuideExample, RunsWithoutAnError) {
   for (std::sregex_iterator it(example.code.begin(), example.code.end(), loaded), end;
        it != end; ++it)
     options.copies[(*it)[1]] = "white_8x8.png";
+  if (example.code.find("require \"tempo\"") != std::string::npos)
+    options.files["tempo.lua"] = e2e::sourceFile("lua/tempo.lua"); /* as the guide says */
   e2e::Run run = e2e::runPlayer(options);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.err, "");

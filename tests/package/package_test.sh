@@ -32,6 +32,7 @@ done
 dpkg -x "$deb" "$work/root"
 demo=$work/root/usr/share/quavermoth/demo
 for f in usr/bin/quavermoth usr/share/doc/quavermoth/scripting.md \
+  usr/share/doc/quavermoth/tempo.lua \
   usr/share/quavermoth/demo/skript.lua usr/share/quavermoth/demo/lowrider.mp3 \
   usr/share/quavermoth/demo/images/moth.png; do
   [ -s "$work/root/$f" ] || fail "the package lacks /$f"
