@@ -19,6 +19,7 @@
 #include "script/register_classes.h"
 #include "studio/arguments.h"
 #include "studio/file_watch.h"
+#include "studio/frame_pacer.h"
 #include "studio/live_show.h"
 #include "studio/overlay.h"
 #include "studio/transport.h"
@@ -31,6 +32,7 @@ struct Studio {
   FileWatch watch;
   Overlay overlay;
   FpsLine fps;
+  FramePacer pacer{FramePacer::Mode::OFF, 0}; /* set once the shell is open */
   bool overlayShown = true;
   bool fullscreen = false;
   bool reloadAsked = false;
@@ -175,6 +177,7 @@ void runFrameLoop(Studio &s) {
     drawOverlay(s);
     SDL_RenderPresent(sdlRenderer);
     s.fps.frames++;
+    paceFrame(s.pacer);
   } while (s.running);
 }
 
@@ -189,6 +192,7 @@ int runStudio(const StudioArguments &args) {
   int status;
   {
     Studio s;
+    s.pacer = startFramePacing(args.noVsync);
     std::string fontError;
     if (!s.overlay.open(sdlRenderer, OVERLAY_FONT, 22, fontError))
       std::fprintf(stderr, "quavermoth-studio: no overlay: %s\n", fontError.c_str());
