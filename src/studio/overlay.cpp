@@ -127,7 +127,7 @@ void Overlay::draw(bool statusShown, const std::vector<std::string> &status,
   if (!statusShown)
     return;
   size_t fit = static_cast<size_t>(std::max(0, (free - 2 * PADDING) / lineHeight_));
-  rows = statusRows(status, warnings, columns_, fit);
+  rows = statusRows(status, warnings, columns_, std::min(fit, STATUS_ROWS));
   if (!rows.empty())
     drawPanel(status_, rows, MARGIN, Colour{230, 230, 230});
 }

@@ -14,8 +14,10 @@ struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 extern const char *const OVERLAY_FONT;
-/* The report shows at most this many rows. */
+/* The report shows at most this many rows, and the status panel (its lines
+   and the warnings) this many, so that the show stays in sight. */
 const size_t REPORT_ROWS = 14;
+const size_t STATUS_ROWS = 18;
 
 class Overlay {
 public:

@@ -3,6 +3,7 @@
 #include "studio/overlay.h"
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,13 +88,19 @@ TEST_F(OverlayTest, AHugeReportAndManyWarningsStayInThePicture) {
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].second, WINDOW_HEIGHT - 12);
 
-  show(); /* all well: the status alone, a screenful of it */
+  show(); /* all well: the status alone, its rows at most */
   overlay.draw(true, status, warnings, "");
   panels = panelsDown(14);
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0].first, 12);
-  EXPECT_GT(panels[0].second, WINDOW_HEIGHT - 12 - 40);
-  EXPECT_LE(panels[0].second, WINDOW_HEIGHT - 12);
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font *font = TTF_OpenFont(OVERLAY_FONT, 22);
+  ASSERT_NE(font, nullptr);
+  int lineHeight = TTF_FontLineSkip(font);
+  TTF_CloseFont(font);
+  TTF_Quit();
+  EXPECT_EQ(panels[0].second - panels[0].first,
+            lineHeight * static_cast<int>(STATUS_ROWS) + 16);
 }
 
 } // namespace
