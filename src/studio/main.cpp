@@ -20,6 +20,7 @@
 #include "studio/arguments.h"
 #include "studio/file_watch.h"
 #include "studio/frame_pacer.h"
+#include "studio/image_shelf.h"
 #include "studio/live_show.h"
 #include "studio/overlay.h"
 #include "studio/transport.h"
@@ -27,6 +28,7 @@
 namespace {
 
 struct Studio {
+  ImageShelf images; /* first in, last out: every sprite goes before it */
   LiveShow show;
   Transport transport;
   FileWatch watch;
