@@ -1,5 +1,5 @@
 /* The overlay keeps up whatever it is given to show: the studio answers as
-   quickly with a megabyte error line and ten thousand warnings on screen. */
+   quickly with a megabyte error line and thousands of warnings on screen. */
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,14 +9,14 @@
 
 namespace {
 
-/* Ten thousand images that do not load, the first with a 100 KB name; the
-   show says when its first frames are drawn and quits 30 frames after a
-   "go" file appears. */
+/* 2000 images that do not load (far more than the overlay shows; the bench
+   takes 10 000), the first with a 100 KB name; the show says when its first
+   frames are drawn and quits 30 frames after a "go" file appears. */
 const std::string warnedShow = R"(local qmtest = require "qmtest"
 r = SLB.demo.Renderer()
 local s = SLB.demo.Sprite()
 s:load(("n"):rep(100000) .. ".png")
-for i = 1, 9999 do s:load("missing/" .. i .. ".png") end
+for i = 1, 1999 do s:load("missing/" .. i .. ".png") end
 local frames, goAt = 0, nil
 function onFrame()
   frames = frames + 1
@@ -30,7 +30,7 @@ function onBeat16() end
 
 const std::string hugeError = "error(('x'):rep(2^20))\n";
 
-TEST(StudioOverlay, AMegabyteErrorAndTenThousandWarningsDoNotFreezeIt) {
+TEST(StudioOverlay, AMegabyteErrorAndThousandsOfWarningsDoNotFreezeIt) {
   e2e::Options player;
   player.script = hugeError;
   std::string report = e2e::runPlayer(player).err;
@@ -55,7 +55,7 @@ TEST(StudioOverlay, AMegabyteErrorAndTenThousandWarningsDoNotFreezeIt) {
       << run.out;
   std::string warnings = "quavermoth-studio: image \"" + std::string(100000, 'n') +
                          ".png\" did not load: File name too long\n";
-  for (int i = 1; i <= 9999; i++)
+  for (int i = 1; i <= 1999; i++)
     warnings += "quavermoth-studio: image \"missing/" + std::to_string(i) +
                 ".png\" did not load: No such file or directory\n";
   EXPECT_TRUE(run.err == warnings + report) << run.err.substr(0, 200);
