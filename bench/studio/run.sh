@@ -3,8 +3,13 @@
 # recorded by SDL's disk driver and checked for dropouts against the
 # decoder's own output; then the same latencies on a show that draws next to
 # nothing (bench/studio/light.lua), which are the studio's own share, and the
-# frames a second of each. Usage: BUILD_DIR=build-folder bench/studio/run.sh
-# (default build-test)
+# frames a second of each; and the reload latency of that show over a 16-bit
+# 1920 x 1080 background PNG that stays the same between saves
+# (bench/studio/background.lua). Usage: BUILD_DIR=build-folder
+# bench/studio/run.sh (default build-test); STUDIO=path measures another
+# build of quavermoth-studio, FLAGS=--no-vsync measures it unpaced (paced, a
+# frame waits for the display, which latencies include). Needs python3,
+# mpg123 and the build's test module.
 # Runs under Xvfb when xvfb-run is there, else on SDL's default video driver.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,15 +17,21 @@ build=$(cd "${BUILD_DIR:-$root/build-test}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$root/demo" "$work/show"
+studio=${STUDIO:-$build/quavermoth-studio}
+flags=${FLAGS:-}
+# Made first, so that it is long settled when the studio reads it.
+python3 "$root/bench/studio/background.py" "$work/show/images/background16.png"
 cat "$root/bench/studio/driver.lua" >> "$work/show/skript.lua"
 mpg123 -q -s "$root/demo/lowrider.mp3" > "$work/reference.raw"
 
 run() { # mode show-script
+  mode=$1
   cd "$work/show"
   cp "$2" skript.lua
   cat "$root/bench/studio/driver.lua" >> skript.lua
+  # shellcheck disable=SC2086
   set -- env BENCH_MODE="$1" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" \
-    LUA_CPATH="$build/tests/e2e/?.so;;" "$build/quavermoth-studio"
+    LUA_CPATH="$build/tests/e2e/?.so;;" "$studio" $flags
   if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1920x1080x24" "$@" > "$work/$mode.out" 2> "$work/$mode.err"
   else
@@ -54,6 +65,10 @@ for mode in reload seek; do
   fps "$mode, light show" < "$work/$mode.out"
   grep -v "^CRITICAL: " "$work/$mode.err" || true
 done
+run reload "$root/bench/studio/background.lua"
+sed "s/^reload /background reload /" "$work/reload.out" | median "background reload"
+fps "reload, background show" < "$work/reload.out"
+grep -v "^CRITICAL: " "$work/reload.err" || true
 mv "$work/reload.kept" "$work/reload.raw"
 mv "$work/seek.kept" "$work/seek.raw"
 

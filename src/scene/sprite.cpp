@@ -9,6 +9,7 @@
 #include "scene/sprite_geometry.h"
 
 void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;
+SpriteImageShelf *spriteImageShelf = nullptr;
 
 /* Lets go of the image held. The last holder releases it, each part once, and
    every holder clears its fields in the same step, so nothing is freed twice
@@ -19,6 +20,8 @@ static void releaseImage(Sprite &sprite) {
       SDL_FreeSurface(sprite.surface);
     if (sprite.texture)
       SDL_DestroyTexture(sprite.texture);
+    if (spriteImageShelf)
+      spriteImageShelf->released(sprite.holders);
     delete sprite.holders;
   }
   sprite.surface = nullptr;
@@ -33,6 +36,22 @@ static void makeTexture(Sprite &sprite) {
     return;
   SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
   sprite.loaded = true;
+}
+
+/* The shelf's image of path, shared as a copy shares it; false when it has
+   none. */
+static bool takeShelvedImage(Sprite &sprite, const std::string &path) {
+  SpriteImageShelf::Image image;
+  if (!spriteImageShelf || !spriteImageShelf->find(path, image))
+    return false;
+  sprite.surface = image.surface;
+  sprite.texture = image.texture;
+  sprite.holders = image.holders;
+  ++*sprite.holders;
+  sprite.width = static_cast<float>(image.surface->w);
+  sprite.height = static_cast<float>(image.surface->h);
+  sprite.loaded = true;
+  return true;
 }
 
 /* The largest image a texture of the drawing target can hold: an image above
@@ -72,6 +91,11 @@ void Sprite::setPosRotScaleAlpha(float x, float y, float rotation, float scale,
 void Sprite::load(std::string path) {
   loaded = false;
   releaseImage(*this); /* the earlier image is gone, whatever follows */
+  if (takeShelvedImage(*this, path)) {
+    if (spriteLoadObserver)
+      spriteLoadObserver(path, loaded);
+    return;
+  }
   int maxWidth, maxHeight;
   textureLimits(maxWidth, maxHeight);
   surface = decodeImageFile(path.c_str(), maxWidth, maxHeight);
@@ -87,6 +111,8 @@ void Sprite::load(std::string path) {
     width = static_cast<float>(surface->w);
     height = static_cast<float>(surface->h);
     makeTexture(*this);
+    if (loaded && spriteImageShelf)
+      spriteImageShelf->decoded(path, {surface, texture, holders});
   }
   if (spriteLoadObserver)
     spriteLoadObserver(path, loaded);

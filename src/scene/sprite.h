@@ -45,4 +45,28 @@ struct Sprite {
    now, so a program can report or watch images. Null: nobody is told. */
 extern void (*spriteLoadObserver)(const std::string &path, bool loaded);
 
+/* Lets a load share an image that sprites already hold instead of decoding
+   its file again, for a program that runs one script state after another
+   over the same files. Null, as in the player: every load decodes afresh.
+   Its calls come from loads and releases, so they must not throw. */
+struct SpriteImageShelf {
+  /* What the sprites that hold one image share. */
+  struct Image {
+    SDL_Surface *surface = nullptr;
+    SDL_Texture *texture = nullptr;
+    long *holders = nullptr;
+  };
+  /* True with an image of path that some sprite holds, loaded and still
+     what the file holds; false to have the file decoded. */
+  virtual bool find(const std::string &path, Image &image) = 0;
+  /* The load that asked last, and found nothing, decoded path into image. */
+  virtual void decoded(const std::string &path, const Image &image) = 0;
+  /* The last holder of the image counted by holders let it go. */
+  virtual void released(const long *holders) = 0;
+
+protected:
+  ~SpriteImageShelf() = default;
+};
+extern SpriteImageShelf *spriteImageShelf;
+
 #endif

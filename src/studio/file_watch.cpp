@@ -74,7 +74,10 @@ bool FileWatch::poll(uint32_t nowMs, int64_t clockNs) {
   polled_ = true;
   lastPollMs_ = nowMs;
   bool changed = false;
-  for (Entry &e : entries_) {
+  size_t others = entries_.empty() ? 0 : entries_.size() - 1;
+  size_t looks = std::min(others, LOOKS_PER_POLL);
+  for (size_t k = 0; k <= looks && k < entries_.size(); k++) {
+    Entry &e = entries_[k == 0 ? 0 : 1 + (turn_ + k - 1) % others];
     FileStamp now = stampFile(e.path);
     if (now != e.last) {
       e.last = now;
@@ -95,6 +98,8 @@ bool FileWatch::poll(uint32_t nowMs, int64_t clockNs) {
         static_cast<uint32_t>(nowMs - e.changedMs) >= settleMs_)
       changed = true;
   }
+  if (others > 0)
+    turn_ = (turn_ + looks) % others;
   return changed;
 }
 

@@ -32,8 +32,14 @@ public:
   explicit FileWatch(uint32_t intervalMs = 10, uint32_t settleMs = 30)
       : intervalMs_(intervalMs), settleMs_(settleMs) {}
 
-  /* Watches exactly these paths: one already watched keeps what was seen
-     of it, a new one is taken as seen in its state now. */
+  /* Beyond the first file, one poll looks at this many at most, taking
+     turns, so that a show of thousands of images does not spend its frames
+     on stat(): each is looked at every (files - 1) / LOOKS_PER_POLL polls. */
+  static constexpr size_t LOOKS_PER_POLL = 64;
+
+  /* Watches exactly these paths, the first of them at every poll: one
+     already watched keeps what was seen of it, a new one is taken as seen
+     in its state now. */
   void setFiles(const std::vector<std::string> &paths);
   /* True when a watched file exists, differs from what was seen, and has
      settled: its times are settleMs older than clockNs (fileClockNs()), or
@@ -59,6 +65,7 @@ private:
   uint32_t intervalMs_, settleMs_;
   uint32_t lastPollMs_ = 0;
   bool polled_ = false;
+  size_t turn_ = 0; /* where the next poll's looks begin, after the first file */
 };
 
 #endif

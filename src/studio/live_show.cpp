@@ -91,7 +91,7 @@ void LiveShow::report(const SLB::CallFailure &failure, uint32_t atMs) {
   errorWhere_.clear();
   if (failure.global) {
     errorWhere_ = std::string(failure.global) + " failed at " + formatClock(atMs) +
-                  " (bar " + formatBarBeat(atMs) + ")";
+                  " (bar " + formatBarBeat(atMs, tempo_) + ")";
     std::fprintf(stderr, "quavermoth-studio: %s\n", errorWhere_.c_str());
   }
   std::fflush(stderr);

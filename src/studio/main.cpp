@@ -20,19 +20,22 @@
 #include "script/stop_signals.h"
 #include "studio/arguments.h"
 #include "studio/file_watch.h"
+#include "studio/frame_pacer.h"
+#include "studio/image_shelf.h"
 #include "studio/live_show.h"
 #include "studio/overlay.h"
-#include "studio/status_text.h"
 #include "studio/transport.h"
 
 namespace {
 
 struct Studio {
+  ImageShelf images; /* first in, last out: every sprite goes before it */
   LiveShow show;
   Transport transport;
   FileWatch watch;
   Overlay overlay;
   FpsLine fps;
+  FramePacer pacer{FramePacer::Mode::OFF, 0}; /* set once the shell is open */
   bool overlayShown = true;
   bool fullscreen = false;
   bool reloadAsked = false;
@@ -131,10 +134,10 @@ void handleEvents(Studio &s) {
 }
 
 void drawOverlay(Studio &s) {
+  std::vector<std::string> lines;
   if (s.overlayShown) {
     uint32_t ms = musicTimeMs();
     const Tempo &tempo = s.transport.tempo();
-    std::vector<std::string> lines;
     lines.push_back(formatClock(ms) + "  " + formatBarBeat(ms, tempo) +
                     (s.show.hasOwnTempo() ? "  " + formatBpm(tempo) : "") +
                     (s.transport.paused() ? "  paused" : ""));
@@ -152,16 +155,9 @@ void drawOverlay(Studio &s) {
       lines.push_back("callbacks held after an error until the next save");
     if (s.show.ended())
       lines.push_back(s.show.endedText());
-    for (const std::string &w : s.show.warnings())
-      lines.push_back(w);
-    s.overlay.drawStatus(lines);
   }
-  if (!s.show.error().empty()) {
-    std::vector<std::string> report = firstLines(s.show.error(), 14);
-    if (!s.show.errorWhere().empty())
-      report.push_back(s.show.errorWhere());
-    s.overlay.drawError(report);
-  }
+  s.overlay.draw(s.overlayShown, lines, s.show.warnings(), s.show.error(),
+                 s.show.errorWhere());
 }
 
 void startMusic(Studio &s, uint32_t startMs) {
@@ -207,6 +203,7 @@ void runFrameLoop(Studio &s) {
     drawOverlay(s);
     presentFrame();
     s.fps.frames++;
+    paceFrame(s.pacer);
   } while (s.running && !stopSignal());
 }
 
@@ -221,6 +218,7 @@ int runStudio(const StudioArguments &args) {
   registerClasses();
   {
     Studio s;
+    s.pacer = startFramePacing(args.noVsync);
     std::string fontError;
     if (!s.overlay.open(sdlRenderer, OVERLAY_FONT, 22, fontError))
       std::fprintf(stderr, "quavermoth-studio: no overlay: %s\n", fontError.c_str());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/globals.h"
+#include "studio/overlay_layout.h"
 
 const char *const OVERLAY_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
@@ -13,10 +14,11 @@ const char *const OVERLAY_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMon
    logical size, also in fullscreen. */
 static const int PICTURE_W = WINDOW_WIDTH, PICTURE_H = WINDOW_HEIGHT;
 static const int MARGIN = 12, PADDING = 8;
+static const int TEXT_W = PICTURE_W - 2 * MARGIN - 2 * PADDING;
 
 Overlay::~Overlay() {
-  releaseAll(status_);
-  releaseAll(error_);
+  release(status_, 0);
+  release(report_, 0);
   if (font_)
     TTF_CloseFont(font_);
   if (ttfStarted_)
@@ -32,91 +34,101 @@ bool Overlay::open(SDL_Renderer *target, const char *fontPath, int pointSize,
   }
   ttfStarted_ = true;
   font_ = TTF_OpenFont(fontPath, pointSize);
-  if (!font_) {
+  int advance = 0;
+  if (!font_ ||
+      TTF_GlyphMetrics32(font_, 'M', nullptr, nullptr, nullptr, nullptr, &advance) != 0 ||
+      advance <= 0) {
     error = std::string(fontPath) + ": " + TTF_GetError();
+    if (font_)
+      TTF_CloseFont(font_);
+    font_ = nullptr;
     return false;
   }
-  lineHeight_ = TTF_FontLineSkip(font_);
+  lineHeight_ = std::max(1, TTF_FontLineSkip(font_));
+  columns_ = static_cast<size_t>(TEXT_W / advance); /* the font is monospaced */
   return true;
 }
 
-void Overlay::releaseAll(std::vector<Line> &cache) {
-  for (Line &line : cache)
-    if (line.texture) {
-      SDL_DestroyTexture(line.texture);
-      line.texture = nullptr;
-    }
-  cache.clear();
+void Overlay::release(std::vector<Row> &panel, size_t from) {
+  for (size_t i = from; i < panel.size(); i++)
+    if (panel[i].texture)
+      SDL_DestroyTexture(panel[i].texture);
+  panel.resize(std::min(from, panel.size()));
 }
 
-void Overlay::setLine(Line &line, const std::string &text, unsigned char r,
-                      unsigned char g, unsigned char b) {
-  if (line.texture && line.text == text)
+void Overlay::setRow(Row &row, const std::string &text, Colour colour) {
+  if (row.text == text)
     return;
-  if (line.texture) {
-    SDL_DestroyTexture(line.texture);
-    line.texture = nullptr;
+  if (row.texture) {
+    SDL_DestroyTexture(row.texture);
+    row.texture = nullptr;
   }
-  line.text = text;
-  line.w = line.h = 0;
-  /* Tabs have no glyph in the font; reports indent with them. */
-  std::string shown;
-  for (char c : text)
-    shown += c == '\t' ? std::string("    ") : std::string(1, c);
-  if (shown.empty())
+  row.text = text;
+  row.w = row.h = 0;
+  if (text.empty())
     return;
-  SDL_Surface *surface =
-      TTF_RenderUTF8_Blended(font_, shown.c_str(), SDL_Color{r, g, b, 255});
+  SDL_Surface *surface = TTF_RenderUTF8_Blended(
+      font_, text.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255});
   if (!surface)
     return;
-  line.texture = SDL_CreateTextureFromSurface(target_, surface);
-  line.w = surface->w;
-  line.h = surface->h;
+  row.texture = SDL_CreateTextureFromSurface(target_, surface);
+  if (row.texture) {
+    row.w = surface->w;
+    row.h = surface->h;
+  }
   SDL_FreeSurface(surface);
 }
 
-void Overlay::drawPanel(std::vector<Line> &cache, const std::vector<std::string> &lines,
-                        bool atBottom, unsigned char r, unsigned char g,
-                        unsigned char b) {
-  if (!font_ || lines.empty())
-    return;
-  if (cache.size() > lines.size()) {
-    std::vector<Line> rest(cache.begin() + static_cast<long>(lines.size()), cache.end());
-    releaseAll(rest);
-    cache.resize(lines.size());
-  }
-  cache.resize(lines.size());
+/* The rows on a dark panel whose top is at y. */
+void Overlay::drawPanel(std::vector<Row> &panel, const std::vector<std::string> &rows,
+                        int y, Colour colour) {
+  release(panel, rows.size());
+  panel.resize(rows.size());
   int width = 0;
-  for (size_t i = 0; i < lines.size(); i++) {
-    setLine(cache[i], lines[i], r, g, b);
-    width = std::max(width, cache[i].w);
+  for (size_t i = 0; i < rows.size(); i++) {
+    setRow(panel[i], rows[i], colour);
+    width = std::max(width, panel[i].w);
   }
-  int height = lineHeight_ * static_cast<int>(lines.size());
-  width = std::min(width, PICTURE_W - 2 * MARGIN - 2 * PADDING);
-  SDL_Rect panel = {MARGIN, MARGIN, width + 2 * PADDING, height + 2 * PADDING};
-  if (atBottom)
-    panel.y = PICTURE_H - MARGIN - panel.h;
+  width = std::min(width, TEXT_W);
+  SDL_Rect box = {MARGIN, y, width + 2 * PADDING,
+                  lineHeight_ * static_cast<int>(rows.size()) + 2 * PADDING};
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(target_, 0, 0, 0, 200);
-  SDL_RenderFillRect(target_, &panel);
+  SDL_RenderFillRect(target_, &box);
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  int y = panel.y + PADDING;
-  for (const Line &line : cache) {
-    if (line.texture) {
-      /* Long lines are cut at the panel's edge. */
-      int w = std::min(line.w, width);
-      SDL_Rect src = {0, 0, w, line.h};
-      SDL_Rect dst = {panel.x + PADDING, y, w, line.h};
-      SDL_RenderCopy(target_, line.texture, &src, &dst);
+  int top = y + PADDING;
+  for (const Row &row : panel) {
+    if (row.texture) {
+      /* A row is as wide as the panel in the font's own measure; a glyph
+         wider than its column would take it past, so it is cut there. */
+      SDL_Rect src = {0, 0, std::min(row.w, width), std::min(row.h, lineHeight_)};
+      SDL_Rect dst = {box.x + PADDING, top, src.w, src.h};
+      SDL_RenderCopy(target_, row.texture, &src, &dst);
     }
-    y += lineHeight_;
+    top += lineHeight_;
   }
 }
 
-void Overlay::drawStatus(const std::vector<std::string> &lines) {
-  drawPanel(status_, lines, false, 230, 230, 230);
-}
-
-void Overlay::drawError(const std::vector<std::string> &lines) {
-  drawPanel(error_, lines, true, 255, 120, 110);
+void Overlay::draw(bool statusShown, const std::vector<std::string> &status,
+                   const std::vector<std::string> &warnings, const std::string &report,
+                   const std::string &where) {
+  if (!font_)
+    return;
+  int free = PICTURE_H - 2 * MARGIN; /* what the status panel may take */
+  std::vector<std::string> rows;
+  if (!report.empty())
+    rows = reportRows(report, columns_, REPORT_ROWS, where);
+  if (!rows.empty()) {
+    int height = lineHeight_ * static_cast<int>(rows.size()) + 2 * PADDING;
+    drawPanel(report_, rows, PICTURE_H - MARGIN - height, Colour{255, 120, 110});
+    free -= height + MARGIN;
+  } else {
+    release(report_, 0);
+  }
+  if (!statusShown)
+    return;
+  size_t fit = static_cast<size_t>(std::max(0, (free - 2 * PADDING) / lineHeight_));
+  rows = statusRows(status, warnings, columns_, std::min(fit, STATUS_ROWS));
+  if (!rows.empty())
+    drawPanel(status_, rows, MARGIN, Colour{230, 230, 230});
 }

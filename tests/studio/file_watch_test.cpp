@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "studio/file_watch.h"
 
@@ -144,6 +145,25 @@ TEST_F(FileWatchTest, ImagesJoinAndLeave) {
   watch.setFiles({path});
   write(image, "xyz");
   EXPECT_EQ(changesOver(5), 0);
+}
+
+/* Beyond skript.lua a poll looks at LOOKS_PER_POLL images, taking turns:
+   every one of them is still seen within two rounds, skript.lua at once. */
+TEST_F(FileWatchTest, ManyImagesTakeTurns) {
+  const size_t count = 3 * FileWatch::LOOKS_PER_POLL + 10;
+  std::vector<std::string> files{path};
+  for (size_t i = 0; i < count; i++) {
+    files.push_back((fs::path(dir) / ("i" + std::to_string(i) + ".png")).string());
+    write(files.back(), "x");
+  }
+  watch.setFiles(files);
+  const int rounds = static_cast<int>(2 * (count / FileWatch::LOOKS_PER_POLL + 1));
+  for (size_t changed : {size_t(1), size_t(64), size_t(65), count}) {
+    write(files[changed], "xy" + std::to_string(changed));
+    EXPECT_EQ(changesOver(rounds), 1) << changed;
+  }
+  write(path, "print(10) -- and the script\n");
+  EXPECT_EQ(changesOver(2), 1);
 }
 
 } // namespace
