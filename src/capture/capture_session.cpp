@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +18,12 @@
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
+#include "capture/song_watch.h"
 #include "common/globals.h"
 #include "scene/renderer.h"
 #include "script/app.h"
 #include "script/register_classes.h"
+#include "script/renderer_notes.h"
 #include "video/video_writer.h"
 
 extern "C" {
@@ -31,14 +35,18 @@ namespace fs = std::filesystem;
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
+/* A song may end this much (or 1 %) before the length it announces without
+   a word: a size-based estimate is off by about a frame. */
+static const uint64_t EARLY_END_SLACK_MS = 100;
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
   return status;
 }
 
-/* Reads exactly `samples` samples on, silence past the song's end. */
-static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
+/* Reads exactly `samples` samples on, silence past the song's end; false
+   when the song ended before them. */
+static bool readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
   buffer.assign(static_cast<size_t>(samples) * 2, 0);
   DWORD want = static_cast<DWORD>(samples * FRAME_BYTES), got = 0;
   char *bytes = reinterpret_cast<char *>(buffer.data());
@@ -48,6 +56,7 @@ static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
       break;
     got += n;
   }
+  return got == want;
 }
 
 static std::string megabytes(uint64_t bytes) {
@@ -64,9 +73,30 @@ static int abandon(CaptureState &s, Progress &progress, int status,
   return fail(status, text);
 }
 
+static void note(Progress *progress, const std::string &text) {
+  if (progress)
+    progress->finish(); /* a bar shown goes on below the note */
+  std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
+}
+
+/* A song shorter than it says, told once its end has been read. */
+static void noteEarlyEnd(const SongWatch &song) {
+  int64_t announced = song.announcedSamples();
+  QWORD bytes = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE); /* exact by now */
+  if (announced < 0 || bytes == static_cast<QWORD>(-1))
+    return;
+  uint64_t decoded = bytes / FRAME_BYTES, told = static_cast<uint64_t>(announced);
+  uint64_t slack = std::max<uint64_t>(AUDIO_RATE * EARLY_END_SLACK_MS / 1000, told / 100);
+  if (decoded + slack < told)
+    note(nullptr, "lowrider.mp3 stopped decoding at " +
+                      formatTime(clockMsAtSample(decoded)) + ", though it announces " +
+                      formatTime(clockMsAtSample(told)) +
+                      " (damaged or cut short?): the video ends where the music does");
+}
+
 /* The frames, after the script's top level, with the song open. */
 static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
-                         uint64_t songSamples) {
+                         uint64_t songSamples, const SongWatch &song) {
   uint32_t toMs = args.hasTo ? args.toMs : 0;
   uint64_t songMs = clockMsAtSample(songSamples);
   if (frameSample(args.fromMs, args.fps, 0) >= songSamples)
@@ -99,16 +129,28 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
   std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
   if (!args.encode)
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
+  bool songEnded = false;
+  std::string scriptEnded; /* the note, when the script ended the show */
+  Renderer *renderer = currentRenderer;
   s.drawing = true;
-  for (uint64_t k = 0; k < frames; k++) {
-    if (captureStopSignal())
-      return abandon(s, progress, CAPTURE_INTERRUPTED,
-                     "interrupted at frame " + std::to_string(k) +
-                         "; nothing was written to " + s.out);
+  uint64_t k = 0;
+  for (; k < frames && !songEnded; k++) {
     s.frame = k;
-    app.stepFrame();         /* the player's frame, on the offscreen target */
-    if (app.exitRequested()) /* os.exit: the capture is not whole */
-      return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
+    if (int signal = captureStopSignal())
+      return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
+    app.stepFrame(); /* the player's frame, on the offscreen target */
+    if (app.exitRequested()) {
+      /* os.exit(0) ends the show, as in the player: the video ends before
+         this frame. Another status, or no frame at all, is a failure. */
+      if (app.exitStatus() != 0 || k == 0)
+        return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
+      scriptEnded =
+          "the script ended the show " + captureWhere(s) + ": the video ends there";
+      break;
+    }
+    if (renderer && !currentRenderer)
+      note(&progress, RENDERER_GONE_NOTE);
+    renderer = currentRenderer;
     uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
     if (!picture || !readOffscreenTarget(picture))
       return abandon(s, progress, CAPTURE_FAILED,
@@ -116,15 +158,28 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                              : s.writer.error());
     SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
-    readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    /* Short of the length scanned, when a damaged stretch stops the decoding:
+       the frames after this one would be past the music's end. */
+    songEnded = !readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    if (song.changed())
+      return abandon(s, progress, CAPTURE_FAILED,
+                     "lowrider.mp3 changed on disk " + captureWhere(s) +
+                         "; nothing was written to " + s.out);
     if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2))
       return abandon(s, progress, CAPTURE_FAILED, s.writer.error());
     progress.update(k + 1);
   }
+  frames = k;
   s.drawing = false;
+  if (int signal = captureStopSignal()) /* during the last frame */
+    return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
   if (args.encode && !s.writer.finish())
     return fail(CAPTURE_FAILED, s.writer.error());
   progress.finish();
+  if (!scriptEnded.empty())
+    note(nullptr, scriptEnded);
+  if (songEnded)
+    noteEarlyEnd(song);
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
   std::string what =
       args.encode ? "wrote " + s.out : std::string("drew, encoding nothing");
@@ -145,20 +200,28 @@ static int runShow(CaptureState &s, const CaptureArgs &args) {
   int status;
   {
     App app; /* runs skript.lua before the song is opened, as the player does */
-    if (app.exitRequested()) {
+    int signal = captureStopSignal();
+    if (app.exitRequested() || signal) {
       s.writer.cancel();
       s.done = true;
       app.closeState();
-      return fail(CAPTURE_FAILED, captureEndedByScript(s));
+      return signal ? fail(signalStatus(signal), captureInterrupted(s, signal))
+                    : fail(CAPTURE_FAILED, captureEndedByScript(s));
     }
+    if (!currentRenderer) /* the frames are all black, and still written */
+      note(nullptr, NO_RENDERER_NOTE);
     BASS_Init(0, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
+    SongWatch song;
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);
     if (!musicStream || length == static_cast<QWORD>(-1)) {
       s.writer.cancel();
       status = fail(CAPTURE_FAILED, "lowrider.mp3: cannot be decoded");
+    } else if (!song.open("lowrider.mp3")) {
+      s.writer.cancel();
+      status = fail(CAPTURE_FAILED, std::string("lowrider.mp3: ") + std::strerror(errno));
     } else {
-      status = captureFrames(s, app, args, length / FRAME_BYTES);
+      status = captureFrames(s, app, args, length / FRAME_BYTES, song);
     }
     s.writer.cancel(); /* a no-op once finished */
     s.done = true;

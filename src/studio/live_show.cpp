@@ -11,6 +11,7 @@
 #include "scene/renderer.h"
 #include "scene/sprite.h"
 #include "script/frame_step.h"
+#include "script/renderer_notes.h"
 #include "slb/critical_error.h"
 
 static const char *const SCRIPT = "skript.lua";
@@ -118,9 +119,7 @@ bool LiveShow::reload() {
   reloadFailed_ = false;
   error_.clear();
   if (!fresh)
-    warn("no Renderer is alive after skript.lua ran, so onFrame, onBeat and onBeat16 "
-         "are never called: construct one with SLB.demo.Renderer() and keep it in a "
-         "global");
+    warn(NO_RENDERER_NOTE);
   for (const std::string &text : lasting_)
     warn(text);
   return true;
@@ -131,8 +130,7 @@ void LiveShow::noteRenderer() {
     return;
   if (!currentRenderer && !record_.rendererGoneSaid) {
     record_.rendererGoneSaid = true;
-    warn("the Renderer was destroyed (kept only in a local and collected?), so the "
-         "callbacks stop: keep it in a global");
+    warn(RENDERER_GONE_NOTE);
   }
   renderer_ = currentRenderer;
 }

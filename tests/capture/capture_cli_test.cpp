@@ -141,9 +141,9 @@ TEST(CaptureCli, BadInputsFailClearlyAndLeaveNothingAtOut) {
        "you provided\\.\nquavermoth-capture: the script failed at frame 0 \\(music time "
        "0:01\\.000\\)" +
            nothing},
-      {"os.exit in onFrame",
+      {"os.exit with a failing status in onFrame",
        std::string(NO_CALLBACKS_SHOW) + "local n = 0\nfunction onFrame(r) n = n + 1\n"
-                                        "  if n == 6 then os.exit(0) end end\n",
+                                        "  if n == 6 then os.exit(false) end end\n",
        true,
        "short.mp3",
        {"-o", "show.mp4"},
@@ -227,8 +227,8 @@ TEST(CaptureCli, InterruptCleansUp) {
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
   EXPECT_TRUE(std::regex_match(
-      run.err, std::regex("quavermoth-capture: interrupted at frame [0-9]+; nothing was "
-                          "written to show\\.mp4\n")))
+      run.err, std::regex("quavermoth-capture: interrupted at frame [0-9]+ \\(music time "
+                          "[0-9:.]+\\); nothing was written to show\\.mp4\n")))
       << run.err;
   EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
 }
