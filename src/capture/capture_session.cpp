@@ -255,7 +255,11 @@ int runCapture(const CaptureArgs &args) {
   video.height = args.height;
   video.fps = args.fps;
   video.quality = args.quality;
-  if (args.encode && !s.writer.open(out, video, args.out))
+  bool opened = !args.encode || s.writer.open(out, video, args.out);
+  for (const std::string &name : s.writer.leftovers())
+    note(nullptr, "removed " + name + " beside " + args.out +
+                      ", left by a capture that is no longer running");
+  if (!opened)
     return fail(CAPTURE_FAILED, s.writer.error());
   watchCaptureExits(&s);
 
