@@ -74,7 +74,7 @@ void Progress::drawBar(uint64_t done) {
   if (rate > 0) {
     double seconds = static_cast<double>(total_ - done) / fps_ / rate;
     if (seconds < 1e7) /* a finite, sane figure: the conversion stays in range */
-      left = formatTime(static_cast<uint64_t>(seconds * 1000));
+      left = formatClock(static_cast<uint64_t>(seconds * 1000));
   }
   std::string line =
       progressLine(done, total_, rate, left, columns_ ? columns_ : columnsOf(stream_));

@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "audio/song_decoder.h"
-#include "capture/capture_args.h"
 #include "capture/frame_timing.h"
 #include "capture_show.h"
+#include "common/music_time.h"
 #include "media_probe.h"
 #include "robust_inputs.h"
 
@@ -130,7 +130,7 @@ TEST(CaptureEndings, ASongThatStopsEarlyIsNamed) {
     end += n;
   ASSERT_LT(end, 44100u * 3) << "the damage stops the decoding";
   uint64_t frames = framesBeforeSample(0, 10, end);
-  std::string endTime = formatTime(clockMsAtSample(end));
+  std::string endTime = formatClock(clockMsAtSample(end));
 
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::regex_match(
