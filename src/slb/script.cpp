@@ -7,6 +7,7 @@
 #include "slb/boundary.h"
 #include "slb/critical_error.h"
 #include "slb/error_text.h"
+#include "slb/interrupt.h"
 #include "slb/manager.h"
 #include "slb/script_file.h"
 #include "slb/value.h"
@@ -72,6 +73,8 @@ lua_State *Script::getState() {
   if (lua_pcall(L, 1, 0, 0) != LUA_OK)
     criticalErrorFromValue(L, LOAD_LINE, -1);
   state_ = L;
+  if (interruptible_)
+    watchState(L);
   onNewState(L);
   return L;
 }
@@ -102,7 +105,9 @@ int Script::prepareLoad(lua_State *L) {
   Script *script = static_cast<Script *>(lua_touserdata(L, 1));
   const char *path = static_cast<const char *>(lua_touserdata(L, 2));
   script->loadHandler_.push(L);
-  int status = loadScriptFile(L, path);
+  int status = script->interruptible_
+                   ? loadScriptFileWithin(L, path, &script->loadedBytes_)
+                   : loadScriptFile(L, path);
   lua_pushinteger(L, status);
   lua_insert(L, -2);
   return 3;

@@ -30,6 +30,12 @@ public:
   /* The same, but a failure is a critical error. */
   void doFile(const char *path);
   const std::string &getLastError() const { return lastError_; }
+  /* Before the state is made: its script code can be stopped (interrupt.h).
+     The state gets the check, and files load under it a block at a time. */
+  void makeInterruptible() { interruptible_ = true; }
+  /* Bytes of the file that the last load read; counted for interruptible
+     scripts only. */
+  size_t loadedBytes() const { return loadedBytes_; }
   void setPrintCallback(PrintCallback callback) { print_ = callback; }
 
   /* Closes the state now, if there is one: every object of the script is
@@ -60,6 +66,8 @@ private:
   std::string lastError_;
   DefaultErrorHandler loadHandler_; /* reports on the run of the main chunk */
   bool loadDefaultLibs_;
+  bool interruptible_ = false;
+  size_t loadedBytes_ = 0;
   ExitRequest exit_;
 };
 
