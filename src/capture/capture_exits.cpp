@@ -17,6 +17,7 @@
 #include "capture/capture_session.h"
 #include "capture/frame_timing.h"
 #include "slb/critical_error.h"
+#include "slb/interrupt.h"
 
 namespace {
 
@@ -123,12 +124,17 @@ static void onExit() {
   _exit(CAPTURE_FAILED);
 }
 
-/* The first signal is taken at the next frame; a second ends the run now.
+/* The first signal stops the script and is taken at the end of its frame; a
+   second ends the run now.
    A broken pipe repeats with every write that follows it, so it never
    counts as a second. */
 static void onStopSignal(int signal) {
   int first = 0;
-  if (stopSignal.compare_exchange_strong(first, signal) || signal == SIGPIPE)
+  if (stopSignal.compare_exchange_strong(first, signal)) {
+    SLB::requestStop(); /* a script that does not return stops now */
+    return;
+  }
+  if (signal == SIGPIPE)
     return;
   if (!session->done)
     removeTemporaryNow();

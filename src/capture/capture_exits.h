@@ -27,7 +27,8 @@ struct CaptureState {
    writer is open. */
 void watchCaptureExits(CaptureState *state);
 
-/* The signal that asked for the end, taken at the next frame; 0 if none.
+/* The signal that asked for the end, taken once the script's work of the
+   frame is over (it is stopped at once, if it runs); 0 if none.
    Ctrl-C, SIGTERM and SIGHUP, but also SIGPIPE, SIGXCPU, SIGUSR1 and every
    other signal whose default is to end the process. */
 int captureStopSignal();

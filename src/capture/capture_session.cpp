@@ -21,9 +21,10 @@
 #include "capture/song_watch.h"
 #include "common/globals.h"
 #include "scene/renderer.h"
-#include "script/app.h"
+#include "script/guarded_app.h"
 #include "script/register_classes.h"
 #include "script/renderer_notes.h"
+#include "slb/critical_error.h"
 #include "video/video_writer.h"
 
 extern "C" {
@@ -94,8 +95,24 @@ static void noteEarlyEnd(const SongWatch &song) {
                       " (damaged or cut short?): the video ends where the music does");
 }
 
+/* The player's report and status (129), the capture's word after them. */
+[[noreturn]] static void failCritically(const SLB::CallFailure &failure) {
+  SLB::criticalError(failure.line, failure.text.data(), failure.text.size());
+}
+
+/* The player's frame, on the offscreen target; false when a signal stopped
+   the script in it. */
+static bool frameOfShow(GuardedApp &app) {
+  SLB::CallFailure failure;
+  if (app.stepFrame(failure))
+    return true;
+  if (!captureStopSignal())
+    failCritically(failure);
+  return false;
+}
+
 /* The frames, after the script's top level, with the song open. */
-static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
+static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &args,
                          uint64_t songSamples, const SongWatch &song) {
   uint32_t toMs = args.hasTo ? args.toMs : 0;
   uint64_t songMs = clockMsAtSample(songSamples);
@@ -138,7 +155,9 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
     s.frame = k;
     if (int signal = captureStopSignal())
       return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
-    app.stepFrame(); /* the player's frame, on the offscreen target */
+    if (!frameOfShow(app))
+      return abandon(s, progress, signalStatus(captureStopSignal()),
+                     captureInterrupted(s, captureStopSignal()));
     if (app.exitRequested()) {
       /* os.exit(0) ends the show, as in the player: the video ends before
          this frame. Another status, or no frame at all, is a failure. */
@@ -199,7 +218,11 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
   registerClasses();
   int status;
   {
-    App app; /* runs skript.lua before the song is opened, as the player does */
+    GuardedApp app;
+    app.makeInterruptible();  /* the first signal stops the script's work at once */
+    SLB::CallFailure failure; /* before the song is opened, as the player does */
+    if (!app.run("skript.lua", failure) && !captureStopSignal())
+      failCritically(failure);
     int signal = captureStopSignal();
     if (app.exitRequested() || signal) {
       s.writer.cancel();

@@ -31,7 +31,8 @@ std::string progressThen(const std::string &rest) {
 
 } // namespace
 
-/* Taken at the next frame, with the status 128 + the signal's number. */
+/* The script is stopped where it is (in the frame that sent the signal, or
+   just after), with the status 128 + the signal's number. */
 TEST(CaptureSignals, EverySignalThatWouldEndItEndsItCleanly) {
   struct Case {
     int signal;
@@ -54,7 +55,8 @@ TEST(CaptureSignals, EverySignalThatWouldEndItEndsItCleanly) {
       EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
       EXPECT_TRUE(std::regex_match(
           run.err, std::regex(progressThen("quavermoth-capture: " + std::string(c.words) +
-                                           " at frame 10 \\(music time 0:00\\.166\\); "
+                                           " at frame (9 \\(music time 0:00\\.150|10 "
+                                           "\\(music time 0:00\\.166)\\); "
                                            "nothing was written to " +
                                            out + "\n"))))
           << run.err;
@@ -69,9 +71,7 @@ TEST(CaptureSignals, AClosedPipeEndsItCleanly) {
   e2e::Options options = capture::show(
       std::string("renderer = SLB.demo.Renderer()\n") + CALLBACKS +
           "function onFrame(r)\n"
-          /* unbuffered, so that the write itself tells the pipe is gone */
-          "  if r:time() >= 500 then\n    io.stdout:setvbuf('no')\n"
-          "    while io.stdout:write('more\\n') do end\n  end\nend\n",
+          "  if r:time() >= 500 then while true do print('more') end end\nend\n",
       "short.mp3", {"-o", "show.mp4", "--size", "16x16"});
   options.wrapper = {"bash", "-c", "\"$@\" | head -n 1; exit ${PIPESTATUS[0]}", "bash"};
   e2e::Run run = capture::run(options);
@@ -84,6 +84,45 @@ TEST(CaptureSignals, AClosedPipeEndsItCleanly) {
                               "[0-9:.]+\\); nothing was written to show\\.mp4\n"))))
       << run.err;
   EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+}
+
+/* A script that never returns, at its top level or in a frame, is stopped
+   by the first Ctrl-C or SIGTERM. */
+TEST(CaptureSignals, AScriptThatNeverReturnsIsStopped) {
+  struct Case {
+    const char *kill;
+    int signal;
+    const char *words;
+    bool topLevel;
+  } cases[] = {
+      {"kill -INT $PPID", SIGINT, "interrupted", false},
+      {"kill -TERM $PPID", SIGTERM, "interrupted by SIGTERM", false},
+      {"kill -INT $PPID", SIGINT, "interrupted", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.kill) + (c.topLevel ? " at the top level" : ""));
+    std::string endless =
+        std::string("io.popen('") + c.kill + "'):close() while true do end";
+    e2e::Options options =
+        capture::show(std::string("renderer = SLB.demo.Renderer()\n") + CALLBACKS +
+                          (c.topLevel ? endless + "\n"
+                                      : "function onFrame(r) if r:time() >= 500 then " +
+                                            endless + " end end\n"),
+                      "short.mp3", {"-o", "show.mp4", "--size", "16x16"});
+    e2e::Run run = capture::run(options);
+    EXPECT_EQ(run.status, 128 + c.signal);
+    EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
+    std::string where = c.topLevel ? "while skript\\.lua ran its top level, before the "
+                                     "first frame"
+                                   : "at frame 30 \\(music time 0:00\\.500\\)";
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex(progressThen("quavermoth-capture: " + std::string(c.words) +
+                                         " " + where +
+                                         "; nothing was written to "
+                                         "show\\.mp4\n"))))
+        << run.err;
+    EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
+  }
 }
 
 /* Ends that cannot wait for the next frame still take the temporary, a
