@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "capture/capture_exits.h"
+#include "capture/capture_notes.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
@@ -36,9 +36,6 @@ namespace fs = std::filesystem;
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
-/* A song may end this much (or 1 %) before the length it announces without
-   a word: a size-based estimate is off by about a frame. */
-static const uint64_t EARLY_END_SLACK_MS = 100;
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
@@ -72,27 +69,6 @@ static int abandon(CaptureState &s, Progress &progress, int status,
   progress.finish();
   s.writer.cancel();
   return fail(status, text);
-}
-
-static void note(Progress *progress, const std::string &text) {
-  if (progress)
-    progress->finish(); /* a bar shown goes on below the note */
-  std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
-}
-
-/* A song shorter than it says, told once its end has been read. */
-static void noteEarlyEnd(const SongWatch &song) {
-  int64_t announced = song.announcedSamples();
-  QWORD bytes = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE); /* exact by now */
-  if (announced < 0 || bytes == static_cast<QWORD>(-1))
-    return;
-  uint64_t decoded = bytes / FRAME_BYTES, told = static_cast<uint64_t>(announced);
-  uint64_t slack = std::max<uint64_t>(AUDIO_RATE * EARLY_END_SLACK_MS / 1000, told / 100);
-  if (decoded + slack < told)
-    note(nullptr, "lowrider.mp3 stopped decoding at " +
-                      formatClock(clockMsAtSample(decoded)) + ", though it announces " +
-                      formatClock(clockMsAtSample(told)) +
-                      " (damaged or cut short?): the video ends where the music does");
 }
 
 /* The player's report and status (129), the capture's word after them. */
@@ -197,8 +173,9 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
   progress.finish();
   if (!scriptEnded.empty())
     note(nullptr, scriptEnded);
-  if (songEnded)
-    noteEarlyEnd(song);
+  QWORD songBytes = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE); /* exact by now */
+  if (songEnded && songBytes != static_cast<QWORD>(-1))
+    noteEarlyEnd(songBytes / FRAME_BYTES, song.announcedSamples());
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
   std::string what =
       args.encode ? "wrote " + s.out : std::string("drew, encoding nothing");
