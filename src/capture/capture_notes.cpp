@@ -23,8 +23,7 @@ void noteEarlyEnd(uint64_t decoded, int64_t announced) {
   uint64_t told = static_cast<uint64_t>(announced);
   uint64_t slack = std::max<uint64_t>(AUDIO_RATE * EARLY_END_SLACK_MS / 1000, told / 100);
   if (decoded + slack < told)
-    note(nullptr, "lowrider.mp3 stopped decoding at " +
-                      formatClock(clockMsAtSample(decoded)) + ", though it announces " +
-                      formatClock(clockMsAtSample(told)) +
+    note(nullptr, "lowrider.mp3 decodes to " + formatClock(clockMsAtSample(decoded)) +
+                      ", though it announces " + formatClock(clockMsAtSample(told)) +
                       " (damaged or cut short?): the video ends where the music does");
 }

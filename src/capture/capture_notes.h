@@ -12,8 +12,8 @@
    shown. */
 void note(Progress *progress, const std::string &text);
 
-/* Said when a song whose end has been read decoded to fewer samples than
-   it announces (-1: it says nothing), beyond what an estimate is off by. */
+/* Said when a song decodes to fewer samples than it announces (-1: it
+   says nothing), beyond what an estimate is off by. */
 void noteEarlyEnd(uint64_t decodedSamples, int64_t announcedSamples);
 
 #endif

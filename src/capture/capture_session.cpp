@@ -35,16 +35,16 @@ namespace fs = std::filesystem;
 
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
-static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
+static const uint64_t SPECTRUM_LEAD = 256;            /* half the spectrum's window */
+static const QWORD SONG_END = static_cast<QWORD>(-1); /* a seek there stops at the end */
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
   return status;
 }
 
-/* Reads exactly `samples` samples on, silence past the song's end; false
-   when the song ended before them. */
-static bool readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
+/* Reads exactly `samples` samples on, silence past the song's end. */
+static void readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
   buffer.assign(static_cast<size_t>(samples) * 2, 0);
   DWORD want = static_cast<DWORD>(samples * FRAME_BYTES), got = 0;
   char *bytes = reinterpret_cast<char *>(buffer.data());
@@ -54,7 +54,6 @@ static bool readSamples(std::vector<int16_t> &buffer, uint64_t samples) {
       break;
     got += n;
   }
-  return got == want;
 }
 
 static std::string megabytes(uint64_t bytes) {
@@ -107,6 +106,8 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
     else
       frames = wanted;
   }
+  if (!args.hasTo || frames < framesBeforeMs(args.fromMs, args.fps, toMs))
+    noteEarlyEnd(songSamples, song.announcedSamples()); /* the span ends with it */
   /* Half a spectrum window early, read up to the start: the first frames'
      spectra see the samples before it, as when the song had played there. */
   uint64_t first = frameSample(args.fromMs, args.fps, 0);
@@ -122,12 +123,11 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
   std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
   if (!args.encode)
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
-  bool songEnded = false;
   std::string scriptEnded; /* the note, when the script ended the show */
   Renderer *renderer = currentRenderer;
   s.drawing = true;
   uint64_t k = 0;
-  for (; k < frames && !songEnded; k++) {
+  for (; k < frames; k++) {
     s.frame = k;
     if (int signal = captureStopSignal())
       return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
@@ -153,9 +153,7 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
                              : s.writer.error());
     SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
-    /* Short of the length scanned, when a damaged stretch stops the decoding:
-       the frames after this one would be past the music's end. */
-    songEnded = !readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
     if (song.changed())
       return abandon(s, progress, CAPTURE_FAILED,
                      "lowrider.mp3 changed on disk " + captureWhere(s) +
@@ -173,9 +171,6 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
   progress.finish();
   if (!scriptEnded.empty())
     note(nullptr, scriptEnded);
-  QWORD songBytes = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE); /* exact by now */
-  if (songEnded && songBytes != static_cast<QWORD>(-1))
-    noteEarlyEnd(songBytes / FRAME_BYTES, song.announcedSamples());
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
   std::string what =
       args.encode ? "wrote " + s.out : std::string("drew, encoding nothing");
@@ -223,6 +218,10 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
     BASS_Init(0, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
     SongWatch song;
+    /* The length the player would play: read to the end, since a damaged
+       stretch can stop the decoding before the length a scan of its frames
+       finds, or the decoding can pass what stops the scan. */
+    BASS_ChannelSetPosition(musicStream, SONG_END, BASS_POS_BYTE);
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);
     if (!musicStream || length == static_cast<QWORD>(-1)) {
       s.writer.cancel();

@@ -111,39 +111,54 @@ TEST(CaptureEndings, TheShowEndingItselfEndsTheVideo) {
   EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
 }
 
-/* A damaged stretch stops the decoding: the video ends where the music
-   does, and the note says where that is and what the file announced. */
+/* A damaged stretch can stop the decoding before the length a scan of the
+   file's frames finds, or the decoding can go on past what stops the scan.
+   Either way the video ends where the music does, as the player plays it,
+   and a note says where that is when it is short of what the file
+   announces. The stretches are random bytes over short.mp3 at 2.2 s. */
 TEST(CaptureEndings, ASongThatStopsEarlyIsNamed) {
-  std::string song = robust::fixtureBytes("short.mp3");
-  song.replace(24000, 4096, robust::randomBytes(4096, 18));
-  e2e::Options options = capture::show(
-      std::string("renderer = SLB.demo.Renderer()\n") + CALLBACKS, "",
-      {"-o", "frames/", "--size", "16x16", "--fps", "10", "--to", "0:04.000"});
-  options.files["lowrider.mp3"] = song;
-  e2e::Run run = capture::run(options);
+  struct Case {
+    const char *name;
+    size_t damage;
+    uint64_t decodesAbout; /* seconds: 2 when the decoding stops there */
+  } cases[] = {
+      {"decoding and scan stop", 4096, 2},
+      {"decoding stops, the scan goes on", 1000, 2},
+      {"the scan stops, decoding goes on", 1500, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string song = robust::fixtureBytes("short.mp3");
+    song.replace(24000, c.damage, robust::randomBytes(c.damage, 18));
+    e2e::Options options = capture::show(
+        std::string("renderer = SLB.demo.Renderer()\n") + CALLBACKS, "",
+        {"-o", "frames/", "--size", "16x16", "--fps", "10", "--to", "0:06.000"});
+    options.files["lowrider.mp3"] = song;
+    e2e::Run run = capture::run(options);
 
-  SongDecoder decoder; /* where the music ends, as the player plays it */
-  ASSERT_TRUE(decoder.open((e2e::lastRunDir() + "/lowrider.mp3").c_str()));
-  std::vector<int16_t> buffer(8192);
-  uint64_t end = 0;
-  while (size_t n = decoder.read(buffer.data(), 4096))
-    end += n;
-  ASSERT_LT(end, 44100u * 3) << "the damage stops the decoding";
-  uint64_t frames = framesBeforeSample(0, 10, end);
-  std::string endTime = formatClock(clockMsAtSample(end));
+    SongDecoder decoder; /* where the music ends, as the player plays it */
+    ASSERT_TRUE(decoder.open((e2e::lastRunDir() + "/lowrider.mp3").c_str()));
+    std::vector<int16_t> buffer(8192);
+    uint64_t end = 0;
+    while (size_t n = decoder.read(buffer.data(), 4096))
+      end += n;
+    ASSERT_EQ((end + 22050) / 44100, c.decodesAbout);
+    uint64_t frames = framesBeforeSample(0, 10, end);
+    std::string endTime = formatClock(clockMsAtSample(end));
 
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::regex_match(
-      run.err,
-      std::regex("quavermoth-capture: --to 0:04\\.000 is past the end of the song; "
-                 "stopping at [0-9:.]+\n" +
-                 afterProgress(
-                     "quavermoth-capture: lowrider\\.mp3 stopped decoding at " + endTime +
-                     ", though it announces 0:05\\.000 \\(damaged or cut "
-                     "short\\?\\): the video ends where the music does\n" +
-                     wrote("frames/", "[0-9:.]+", static_cast<int>(frames), 10)))))
-      << run.err;
-  EXPECT_EQ(framesWritten(), frames);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_match(
+        run.err,
+        std::regex(
+            "quavermoth-capture: --to 0:06\\.000 is past the end of the song; "
+            "stopping at " +
+            endTime + "\nquavermoth-capture: lowrider\\.mp3 decodes to " + endTime +
+            ", though it announces 0:05\\.000 \\(damaged or cut short\\?\\): "
+            "the video ends where the music does\n" +
+            afterProgress(wrote("frames/", "[0-9:.]+", static_cast<int>(frames), 10)))))
+        << run.err;
+    EXPECT_EQ(framesWritten(), frames);
+  }
 }
 
 /* The song is read from the file that was opened: one written over in place
