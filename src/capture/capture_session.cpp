@@ -35,8 +35,9 @@ namespace fs = std::filesystem;
 
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
-static const uint64_t SPECTRUM_LEAD = 256;            /* half the spectrum's window */
-static const QWORD SONG_END = static_cast<QWORD>(-1); /* a seek there stops at the end */
+static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
+/* A seek there stops at the song's end. */
+static const QWORD SONG_END = static_cast<QWORD>(-1);
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
