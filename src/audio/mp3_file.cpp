@@ -157,3 +157,8 @@ int64_t Mp3File::scanFrames() {
   off_t frames = mpg123_length(handle_);
   return frames >= 0 ? static_cast<int64_t>(frames) : -1;
 }
+
+int64_t Mp3File::announcedFrames() {
+  off_t frames = handle_ ? mpg123_length(handle_) : -1;
+  return frames >= 0 ? static_cast<int64_t>(frames) : -1;
+}

@@ -43,6 +43,9 @@ public:
      frame headers and its gapless information (made once the file is open,
      before reading); -1 if it cannot be told. */
   int64_t scanFrames();
+  /* Frames the file says it holds, before any scan: the count in its
+     header, else an estimate from its size; -1 if it says nothing. */
+  int64_t announcedFrames();
 
 private:
   /* What libmpg123 reads through: the file, this decoder's place in it and

@@ -121,12 +121,19 @@ int64_t SongDecoder::length() {
   return scanned_;
 }
 
-int64_t SongDecoder::scanLength(const std::shared_ptr<const SongFile> &song) {
-  Mp3File file;
-  if (!file.open(song))
-    return -1;
-  int64_t frames = file.scanFrames();
+/* A count of the file's own frames as the clock's. */
+static int64_t clockFrames(const Mp3File &file, int64_t frames) {
   if (frames < 0 || file.format().rate == AUDIO_RATE)
     return frames;
   return Resampler::totalOutput(file.format().rate, frames);
+}
+
+int64_t SongDecoder::scanLength(const std::shared_ptr<const SongFile> &song) {
+  Mp3File file;
+  return file.open(song) ? clockFrames(file, file.scanFrames()) : -1;
+}
+
+int64_t SongDecoder::announcedLength(const std::shared_ptr<const SongFile> &song) {
+  Mp3File file;
+  return file.open(song) ? clockFrames(file, file.announcedFrames()) : -1;
 }

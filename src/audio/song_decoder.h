@@ -42,6 +42,9 @@ public:
 
   /* The same, from a scan alone. */
   static int64_t scanLength(const std::shared_ptr<const SongFile> &file);
+  /* What the file announces (Mp3File::announcedFrames), in the clock's
+     frames; a song that decodes to less is damaged or cut short. */
+  static int64_t announcedLength(const std::shared_ptr<const SongFile> &file);
   const std::shared_ptr<const SongFile> &file() const { return file_; }
 
 private:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +15,17 @@
 #include "audio/bass.h"
 #include "capture/bar_times.h"
 #include "capture/capture_exits.h"
+#include "capture/capture_notes.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
+#include "capture/song_watch.h"
 #include "common/globals.h"
 #include "scene/renderer.h"
-#include "script/app.h"
+#include "script/guarded_app.h"
 #include "script/register_classes.h"
+#include "script/renderer_notes.h"
+#include "slb/critical_error.h"
 #include "video/video_writer.h"
 
 extern "C" {
@@ -32,6 +37,8 @@ namespace fs = std::filesystem;
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
+/* A seek there stops at the song's end. */
+static const QWORD SONG_END = static_cast<QWORD>(-1);
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
@@ -65,9 +72,25 @@ static int abandon(CaptureState &s, Progress &progress, int status,
   return fail(status, text);
 }
 
+/* The player's report and status (129), the capture's word after them. */
+[[noreturn]] static void failCritically(const SLB::CallFailure &failure) {
+  SLB::criticalError(failure.line, failure.text.data(), failure.text.size());
+}
+
+/* The player's frame, on the offscreen target; false when a signal stopped
+   the script in it. */
+static bool frameOfShow(GuardedApp &app) {
+  SLB::CallFailure failure;
+  if (app.stepFrame(failure))
+    return true;
+  if (!captureStopSignal())
+    failCritically(failure);
+  return false;
+}
+
 /* The frames, after the script's top level, with the song open. */
-static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
-                         uint64_t songSamples) {
+static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &args,
+                         uint64_t songSamples, const SongWatch &song) {
   uint32_t toMs = args.hasTo ? args.toMs : 0;
   uint64_t songMs = clockMsAtSample(songSamples);
   if (frameSample(args.fromMs, args.fps, 0) >= songSamples)
@@ -85,6 +108,8 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
     else
       frames = wanted;
   }
+  if (!args.hasTo || frames < framesBeforeMs(args.fromMs, args.fps, toMs))
+    noteEarlyEnd(songSamples, song.announcedSamples()); /* the span ends with it */
   /* Half a spectrum window early, read up to the start: the first frames'
      spectra see the samples before it, as when the song had played there. */
   uint64_t first = frameSample(args.fromMs, args.fps, 0);
@@ -100,16 +125,29 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
   std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
   if (!args.encode)
     scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
+  std::string scriptEnded; /* the note, when the script ended the show */
+  Renderer *renderer = currentRenderer;
   s.drawing = true;
-  for (uint64_t k = 0; k < frames; k++) {
-    if (captureStopSignal())
-      return abandon(s, progress, CAPTURE_INTERRUPTED,
-                     "interrupted at frame " + std::to_string(k) +
-                         "; nothing was written to " + s.out);
+  uint64_t k = 0;
+  for (; k < frames; k++) {
     s.frame = k;
-    app.stepFrame();         /* the player's frame, on the offscreen target */
-    if (app.exitRequested()) /* os.exit: the capture is not whole */
-      return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
+    if (int signal = captureStopSignal())
+      return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
+    if (!frameOfShow(app))
+      return abandon(s, progress, signalStatus(captureStopSignal()),
+                     captureInterrupted(s, captureStopSignal()));
+    if (app.exitRequested()) {
+      /* os.exit(0) ends the show, as in the player: the video ends before
+         this frame. Another status, or no frame at all, is a failure. */
+      if (app.exitStatus() != 0 || k == 0)
+        return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
+      scriptEnded =
+          "the script ended the show " + captureWhere(s) + ": the video ends there";
+      break;
+    }
+    if (renderer && !currentRenderer)
+      note(&progress, RENDERER_GONE_NOTE);
+    renderer = currentRenderer;
     uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
     if (!picture || !readOffscreenTarget(picture))
       return abandon(s, progress, CAPTURE_FAILED,
@@ -118,14 +156,23 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
     SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
     readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    if (song.changed())
+      return abandon(s, progress, CAPTURE_FAILED,
+                     "lowrider.mp3 changed on disk " + captureWhere(s) +
+                         "; nothing was written to " + s.out);
     if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2))
       return abandon(s, progress, CAPTURE_FAILED, s.writer.error());
     progress.update(k + 1);
   }
+  frames = k;
   s.drawing = false;
+  if (int signal = captureStopSignal()) /* during the last frame */
+    return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
   if (args.encode && !s.writer.finish())
     return fail(CAPTURE_FAILED, s.writer.error());
   progress.finish();
+  if (!scriptEnded.empty())
+    note(nullptr, scriptEnded);
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
   std::string what =
       args.encode ? "wrote " + s.out : std::string("drew, encoding nothing");
@@ -145,12 +192,18 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
   registerClasses();
   int status;
   {
-    App app; /* runs skript.lua before the song is opened, as the player does */
-    if (app.exitRequested()) {
+    GuardedApp app;
+    app.makeInterruptible();  /* the first signal stops the script's work at once */
+    SLB::CallFailure failure; /* before the song is opened, as the player does */
+    if (!app.run("skript.lua", failure) && !captureStopSignal())
+      failCritically(failure);
+    int signal = captureStopSignal();
+    if (app.exitRequested() || signal) {
       s.writer.cancel();
       s.done = true;
       app.closeState();
-      return fail(CAPTURE_FAILED, captureEndedByScript(s));
+      return signal ? fail(signalStatus(signal), captureInterrupted(s, signal))
+                    : fail(CAPTURE_FAILED, captureEndedByScript(s));
     }
     /* Bar positions count in the show's tempo, known now. */
     CaptureArgs args = given;
@@ -162,14 +215,24 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
       return fail(CAPTURE_BAD_ARGUMENT, timesError);
     }
     s.fromMs = args.fromMs;
+    if (!currentRenderer) /* the frames are all black, and still written */
+      note(nullptr, NO_RENDERER_NOTE);
     BASS_Init(0, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
+    SongWatch song;
+    /* The length the player would play: read to the end, since a damaged
+       stretch can stop the decoding before the length a scan of its frames
+       finds, or the decoding can pass what stops the scan. */
+    BASS_ChannelSetPosition(musicStream, SONG_END, BASS_POS_BYTE);
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);
     if (!musicStream || length == static_cast<QWORD>(-1)) {
       s.writer.cancel();
       status = fail(CAPTURE_FAILED, "lowrider.mp3: cannot be decoded");
+    } else if (!song.open("lowrider.mp3")) {
+      s.writer.cancel();
+      status = fail(CAPTURE_FAILED, std::string("lowrider.mp3: ") + std::strerror(errno));
     } else {
-      status = captureFrames(s, app, args, length / FRAME_BYTES);
+      status = captureFrames(s, app, args, length / FRAME_BYTES, song);
     }
     s.writer.cancel(); /* a no-op once finished */
     s.done = true;
@@ -203,7 +266,11 @@ int runCapture(const CaptureArgs &args) {
   video.height = args.height;
   video.fps = args.fps;
   video.quality = args.quality;
-  if (args.encode && !s.writer.open(out, video, args.out))
+  bool opened = !args.encode || s.writer.open(out, video, args.out);
+  for (const std::string &name : s.writer.leftovers())
+    note(nullptr, "removed " + name + " beside " + args.out +
+                      ", left by a capture that is no longer running");
+  if (!opened)
     return fail(CAPTURE_FAILED, s.writer.error());
   watchCaptureExits(&s);
 

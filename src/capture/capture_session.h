@@ -1,7 +1,7 @@
 /* One capture from start to end: the show's folder, the offscreen target,
    the script runner, the song read by position, and the writer; returns the
-   exit status. Ends of the run that bypass it (a critical script error, the
-   script's os.exit, a signal) still remove the unfinished output. */
+   exit status. Ends of the run that bypass it (a critical script error, a
+   signal, a crash) still remove the unfinished output. */
 #ifndef QM_CAPTURE_CAPTURE_SESSION_H
 #define QM_CAPTURE_CAPTURE_SESSION_H
 
@@ -11,8 +11,7 @@ enum CaptureStatus {
   CAPTURE_OK = 0,
   CAPTURE_FAILED = 1,       /* input, output or encoding */
   CAPTURE_BAD_ARGUMENT = 2, /* also a span outside the song */
-  CAPTURE_INTERRUPTED = 130,
-};
+};                          /* and 128 + the signal that ended it */
 
 int runCapture(const CaptureArgs &args);
 

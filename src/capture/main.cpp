@@ -7,6 +7,9 @@
 #include "capture/capture_session.h"
 
 int main(int argc, char **argv) {
+  /* As the player's: a pipe or a log file sees each line of the show's own
+     output as it is written. */
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   CaptureArgs args;
   std::string error;
   switch (parseCaptureArgs(argc, argv, args, error)) {

@@ -9,9 +9,17 @@
 #include <cstdio>
 #include <string>
 
+/* The bar's line for a terminal `columns` wide, kept shorter than that so
+   it never wraps: the bar narrows, then the speed, the bar and the time
+   left give way, in that order. */
+std::string progressLine(uint64_t done, uint64_t total, double speed,
+                         const std::string &left, int columns);
+
 class Progress {
 public:
-  Progress(uint64_t totalFrames, int fps, bool terminal, std::FILE *stream = stderr);
+  /* columns 0: as wide as the terminal is at each redraw. */
+  Progress(uint64_t totalFrames, int fps, bool terminal, std::FILE *stream = stderr,
+           int columns = 0);
 
   void update(uint64_t framesDone);
   /* Ends the bar's line, if one is shown. */
@@ -27,6 +35,8 @@ private:
   int fps_;
   bool terminal_;
   std::FILE *stream_;
+  int columns_;
+  size_t shown_ = 0; /* characters of the bar's line last drawn */
   std::chrono::steady_clock::time_point start_, lastDraw_;
   int lastTenth_ = 0;
   bool barShown_ = false;

@@ -10,6 +10,7 @@
 #include "scene/renderer.h"
 #include "scene/sprite.h"
 #include "script/frame_step.h"
+#include "script/renderer_notes.h"
 #include "script/show_tempo.h"
 #include "slb/critical_error.h"
 #include "slb/interrupt.h"
@@ -139,9 +140,7 @@ ReloadResult LiveShow::reload(bool emptyIsMeant) {
       return ReloadResult::FAILED; /* the studio is on its way out */
     reloadFailed_ = true;
     if (noRenderer)
-      warn("no Renderer is alive after skript.lua ran, so onFrame, onBeat and onBeat16 "
-           "are never called: construct one with SLB.demo.Renderer() and keep it in a "
-           "global");
+      warn(NO_RENDERER_NOTE);
     else
       report(failure, 0);
     return ReloadResult::FAILED;
@@ -191,8 +190,7 @@ void LiveShow::noteRenderer() {
     return;
   if (!currentRenderer && !record_.rendererGoneSaid) {
     record_.rendererGoneSaid = true;
-    warn("the Renderer was destroyed (kept only in a local and collected?), so the "
-         "callbacks stop: keep it in a global");
+    warn(RENDERER_GONE_NOTE);
   }
   renderer_ = currentRenderer;
 }

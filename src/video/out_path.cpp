@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "video/out_target.h"
+#include "video/part_file.h"
+
 namespace fs = std::filesystem;
 
 const char *const FRAME_PATTERN = "%06d.png";
@@ -59,44 +62,37 @@ static bool syncPath(const std::string &path, int flags) {
 
 bool OutPath::create(const std::string &out, OutKind kind) {
   remove();
+  leftovers_.clear();
   folder_ = kind == OutKind::FRAMES;
-  out_ = out;
-  while (out_.size() > 1 && out_.back() == '/')
-    out_.pop_back();
-  fs::path target(out_);
-  std::string parent = target.parent_path().string();
-  if (parent.empty())
-    parent = ".";
-  std::string pattern = parent + "/." + target.filename().string() + ".part-XXXXXX";
-  std::error_code ec;
-  if (folder_) {
-    /* Only an empty folder may be replaced: OUT could name a folder of work. */
-    if (fs::exists(target, ec) &&
-        (!fs::is_directory(target, ec) || !fs::is_empty(target, ec))) {
-      error_ = out + ": exists and is not an empty folder";
-      return false;
-    }
-    if (!mkdtemp(pattern.data()))
-      return fail(out, errno);
-    chmod(pattern.c_str(), newFileMode(0777));
-  } else {
-    if (fs::is_directory(target, ec)) {
-      error_ = out + ": is a folder";
-      return false;
-    }
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-      return fail(out, errno);
-    fchmod(fd, newFileMode(0666));
-    close(fd);
+  named_ = out;
+  while (named_.size() > 1 && named_.back() == '/')
+    named_.pop_back();
+  std::string why;
+  out_ = outTarget(named_, folder_, why);
+  if (out_.empty()) {
+    error_ = out + ": " + why;
+    return false;
   }
-  temporary_ = pattern;
+  std::string prefix = partPrefix(out_);
+  leftovers_ = removeDeadParts(prefix);
+  std::string path;
+  lock_ = makePart(prefix, folder_, path);
+  if (lock_ < 0)
+    return fail(out, errno);
+  fchmod(lock_, newFileMode(folder_ ? 0777 : 0666));
+  temporary_ = path;
   return true;
+}
+
+void OutPath::release() {
+  if (lock_ >= 0)
+    close(lock_);
+  lock_ = -1;
 }
 
 bool OutPath::commit() {
   if (temporary_.empty()) {
-    error_ = out_ + ": nothing to commit";
+    error_ = named_ + ": nothing to commit";
     return false;
   }
   bool synced = true;
@@ -111,20 +107,22 @@ bool OutPath::commit() {
   if (!synced || rename(temporary_.c_str(), out_.c_str()) != 0) {
     int errnum = errno;
     remove();
-    return fail(out_, errnum);
+    return fail(named_, errnum);
   }
   temporary_.clear();
+  release(); /* only now: until it has moved, it is a live run's */
   std::string parent = fs::path(out_).parent_path().string();
   syncPath(parent.empty() ? "." : parent, O_RDONLY | O_DIRECTORY); /* the rename */
   return true;
 }
 
 void OutPath::remove() {
-  if (temporary_.empty())
-    return;
-  std::error_code ec;
-  fs::remove_all(temporary_, ec);
-  temporary_.clear();
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    fs::remove_all(temporary_, ec);
+    temporary_.clear();
+  }
+  release();
 }
 
 uint64_t OutPath::size() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class OutKind { UNKNOWN, MP4, WEBM, FRAMES };
 
@@ -22,10 +23,15 @@ public:
   OutPath(const OutPath &) = delete;
   OutPath &operator=(const OutPath &) = delete;
 
-  /* Makes the temporary (a file, or a folder for FRAMES) beside out. False
-     with error() set when out cannot be written there. */
+  /* Makes the temporary (a file, or a folder for FRAMES) beside what out
+     names (a symbolic link is followed, and stays), first removing those
+     that earlier runs to the same out left behind as they died. False with
+     error() set when out cannot be written there or could not be replaced
+     at the end. */
   bool create(const std::string &out, OutKind kind);
   const std::string &temporary() const { return temporary_; }
+  /* The names of the dead runs' temporaries that create() removed. */
+  const std::vector<std::string> &leftovers() const { return leftovers_; }
 
   /* Flushes the temporary to disk and renames it to out; false with error()
      set if any step fails (the temporary is then removed). */
@@ -39,10 +45,14 @@ public:
 
 private:
   bool fail(const std::string &what, int errnum);
+  void release(); /* drops the lock */
 
-  std::string out_;       /* without a trailing '/' */
+  std::string named_;     /* out as given, without a trailing '/' */
+  std::string out_;       /* what the rename replaces: named_, links followed */
   std::string temporary_; /* empty once committed or removed */
+  int lock_ = -1;         /* held while temporary_ is ours */
   bool folder_ = false;
+  std::vector<std::string> leftovers_;
   std::string error_;
 };
 

@@ -127,6 +127,7 @@ bool Outputs::open(OutKind kind, const std::string &temporary, const VideoSettin
   if (kind != OutKind::FRAMES && (s.width % 2 || s.height % 2))
     return fail("the size must be even in both directions for .mp4 and .webm");
   separateAudio_ = kind == OutKind::FRAMES;
+  folder_ = temporary;
   bool created =
       kind == OutKind::MP4 ? videoFile_.create("mp4", temporary)
       : kind == OutKind::WEBM
@@ -151,12 +152,26 @@ bool Outputs::open(OutKind kind, const std::string &temporary, const VideoSettin
   return true;
 }
 
+/* The muxer names the pattern of the frame files; the one that failed is
+   the picture's own, since PNG packets come out as their pictures go in. */
+static std::string namingFrameFile(std::string text, const std::string &folder,
+                                   int64_t picture) {
+  std::string pattern = escapePercent(folder) + "/" + FRAME_PATTERN;
+  char name[32];
+  std::snprintf(name, sizeof name, FRAME_PATTERN, static_cast<int>(picture));
+  size_t at = text.find(pattern);
+  if (at != std::string::npos)
+    text.replace(at, pattern.size(), folder + "/" + name);
+  return text;
+}
+
 bool Outputs::addPicture(const uint8_t *bgra) {
   AVFrame *frame = scaler_.scale(bgra, pictures_++);
   if (!frame)
     return fail("out of memory");
   if (!video_.encode(frame))
-    return fail(video_.error());
+    return fail(separateAudio_ ? namingFrameFile(video_.error(), folder_, pictures_ - 1)
+                               : video_.error());
   return true;
 }
 

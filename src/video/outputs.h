@@ -37,7 +37,8 @@ private:
   StreamEncoder audio_;
   PictureScaler scaler_;
   AudioTrack track_;
-  bool separateAudio_ = false;
+  bool separateAudio_ = false; /* a frames folder */
+  std::string folder_;         /* the temporary, for messages */
   int64_t pictures_ = 0;
   std::string error_;
 };

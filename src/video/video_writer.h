@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "video/frame_queue.h"
 #include "video/out_path.h"
@@ -51,6 +52,8 @@ public:
   /* The file or folder being written; empty when there is none. */
   const std::string &temporary() const { return path_.temporary(); }
   uint64_t size() const { return path_.size(); }
+  /* Temporaries of dead runs to the same out, removed by open(). */
+  const std::vector<std::string> &leftovers() const { return path_.leftovers(); }
 
 private:
   void encodeLoop();

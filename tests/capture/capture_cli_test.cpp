@@ -144,9 +144,9 @@ TEST(CaptureCli, BadInputsFailClearlyAndLeaveNothingAtOut) {
        "you provided\\.\nquavermoth-capture: the script failed at frame 0 \\(music time "
        "0:01\\.000\\)" +
            nothing},
-      {"os.exit in onFrame",
+      {"os.exit with a failing status in onFrame",
        std::string(NO_CALLBACKS_SHOW) + "local n = 0\nfunction onFrame(r) n = n + 1\n"
-                                        "  if n == 6 then os.exit(0) end end\n",
+                                        "  if n == 6 then os.exit(false) end end\n",
        true,
        "short.mp3",
        {"-o", "show.mp4"},
@@ -200,23 +200,54 @@ TEST(CaptureCli, AFolderOutThatHoldsOtherFilesIsRefused) {
             (std::set<std::string>{"skript.lua", "lowrider.mp3", "frames"}));
 }
 
-/* A full disk, as a file size limit: the message names OUT and the limit's
-   error, and nothing is left. */
+/* A full disk, as a file size limit: the message names the file that did
+   not fit and the limit's error, and nothing is left. The limit is per
+   file: a large first picture passes it before the sound does. */
 TEST(CaptureCli, DiskFullFailsCleanly) {
-  for (const char *out : {"show.mp4", "frames/"}) {
-    SCOPED_TRACE(out);
+  struct Case {
+    const char *out, *size, *limit, *file;
+  } cases[] = {{"show.mp4", "320x180", "40", "show\\.mp4"},
+               {"frames/", "320x180", "40", "frames/audio\\.wav"},
+               {"frames/", "1920x1080", "20", "frames/000000\\.png"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
     e2e::Options options = capture::show(capture::MOVING_SHOW, "short.mp3",
-                                         {"-o", out, "--size", "320x180", "--to", "3000"},
+                                         {"-o", c.out, "--size", c.size, "--to", "3000"},
                                          {"halves_64x32.png"});
-    options.wrapper = {"sh", "-c", "ulimit -f 40 && exec \"$@\"", "sh"};
+    options.wrapper = {"sh", "-c",
+                       std::string("ulimit -f ") + c.limit + " && exec \"$@\"", "sh"};
     e2e::Run run = capture::run(options);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(
-        std::regex_search(run.err, std::regex("quavermoth-capture: [^\n]*File too "
-                                              "large\n$")))
+        std::regex_search(run.err, std::regex(std::string("(^|\n)quavermoth-capture: ") +
+                                              c.file + ": File too large\n$")))
         << run.err;
     EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
   }
+}
+
+/* On a narrow terminal the bar stays on its line: no redraw reaches the
+   last column. */
+TEST(CaptureCli, TheBarFitsANarrowTerminal) {
+  e2e::Options options = capture::show(NO_CALLBACKS_SHOW, "short.mp3",
+                                       {"-o", "show.mp4", "--size", "16x16"});
+  /* script gives the capture a terminal, 40 columns wide. */
+  options.wrapper = {"sh", "-c", "exec script -qec \"stty cols 40; exec $*\" /dev/null",
+                     "sh"};
+  e2e::Run run = capture::run(options);
+  EXPECT_EQ(run.status, 0) << run.out;
+  int bars = 0;
+  size_t start = 0;
+  for (size_t at = run.out.find_first_of("\r\n"); at != std::string::npos;
+       start = at + 1, at = run.out.find_first_of("\r\n", start)) {
+    std::string line = run.out.substr(start, at - start);
+    if (line.find(" frames") == std::string::npos ||
+        line.find("wrote") != std::string::npos)
+      continue;
+    bars++;
+    EXPECT_LT(line.size(), 40u) << line;
+  }
+  EXPECT_GT(bars, 0) << run.out;
 }
 
 TEST(CaptureCli, InterruptCleansUp) {
@@ -230,8 +261,8 @@ TEST(CaptureCli, InterruptCleansUp) {
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");
   EXPECT_TRUE(std::regex_match(
-      run.err, std::regex("quavermoth-capture: interrupted at frame [0-9]+; nothing was "
-                          "written to show\\.mp4\n")))
+      run.err, std::regex("quavermoth-capture: interrupted at frame [0-9]+ \\(music time "
+                          "[0-9:.]+\\); nothing was written to show\\.mp4\n")))
       << run.err;
   EXPECT_EQ(capture::folderEntries(), capture::inputsOf(options));
 }
