@@ -13,6 +13,7 @@
 #include "audio/audio_format.h"
 #include "audio/bass.h"
 #include "capture/capture_exits.h"
+#include "capture/frame_pipeline.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
@@ -60,8 +61,15 @@ static std::string megabytes(uint64_t bytes) {
 static int abandon(CaptureState &s, Progress &progress, int status,
                    const std::string &text) {
   progress.finish();
+  s.pipeline.stop();
   s.writer.cancel();
   return fail(status, text);
+}
+
+/* The progress shown follows the frames drawn, one by one. */
+static void showDrawn(Progress &progress, uint64_t &shown, uint64_t drawn) {
+  while (shown < drawn)
+    progress.update(++shown);
 }
 
 /* The frames, after the script's top level, with the song open. */
@@ -96,9 +104,10 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                 "lowrider.mp3: cannot seek to " + formatTime(args.fromMs));
 
   Progress progress(frames, args.fps, isatty(STDERR_FILENO));
-  std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
-  if (!args.encode)
-    scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
+  uint64_t shown = 0;
+  if (!s.pipeline.start(drawingWorkers(), DRAW_WIDTH, DRAW_HEIGHT,
+                        args.encode ? &s.writer : nullptr))
+    return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
   s.drawing = true;
   for (uint64_t k = 0; k < frames; k++) {
     if (captureStopSignal())
@@ -106,21 +115,21 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
                      "interrupted at frame " + std::to_string(k) +
                          "; nothing was written to " + s.out);
     s.frame = k;
-    app.stepFrame();         /* the player's frame, on the offscreen target */
-    if (app.exitRequested()) /* os.exit: the capture is not whole */
+    if (!s.pipeline.beginFrame(k))
+      return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
+    app.stepFrame();              /* the player's frame, its draws recorded */
+    SDL_RenderFlush(sdlRenderer); /* the clear it made there */
+    if (app.exitRequested())      /* os.exit: the capture is not whole */
       return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
-    uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
-    if (!picture || !readOffscreenTarget(picture))
-      return abandon(s, progress, CAPTURE_FAILED,
-                     picture ? std::string("cannot read the picture: ") + SDL_GetError()
-                             : s.writer.error());
-    SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
-    readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
-    if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2))
-      return abandon(s, progress, CAPTURE_FAILED, s.writer.error());
-    progress.update(k + 1);
+    readSamples(s.pipeline.samples(), next - frameSample(args.fromMs, args.fps, k));
+    if (!s.pipeline.endFrame())
+      return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
+    showDrawn(progress, shown, s.pipeline.framesDrawn());
   }
+  if (!s.pipeline.finish())
+    return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
+  showDrawn(progress, shown, frames);
   s.drawing = false;
   if (args.encode && !s.writer.finish())
     return fail(CAPTURE_FAILED, s.writer.error());
@@ -192,6 +201,8 @@ int runCapture(const CaptureArgs &args) {
   video.height = args.height;
   video.fps = args.fps;
   video.quality = args.quality;
+  video.producers = drawingWorkers();
+  video.threads = video.producers;
   if (args.encode && !s.writer.open(out, video, args.out))
     return fail(CAPTURE_FAILED, s.writer.error());
   watchCaptureExits(&s);
@@ -199,15 +210,21 @@ int runCapture(const CaptureArgs &args) {
   currentRenderer = nullptr;
   std::cout << "GO!";
   int status;
-  if (SDL_Init(0) < 0 || !openOffscreenTarget(DRAW_WIDTH, DRAW_HEIGHT)) {
+  /* The script's own target: its images are loaded there, as in the player;
+     the frames are drawn on the workers' targets. */
+  OffscreenTarget target;
+  if (!startOffscreenVideo() || !target.open(DRAW_WIDTH, DRAW_HEIGHT)) {
     s.writer.cancel();
     status = fail(CAPTURE_FAILED,
                   std::string("cannot make the drawing target: ") + SDL_GetError());
   } else {
+    sdlRenderer = target.renderer();
     status = runShow(s, args);
   }
   s.done = true;
-  closeOffscreenTarget();
+  s.pipeline.stop();
+  sdlRenderer = nullptr;
+  target.close();
   SDL_Quit();
   std::cout.flush();
   return status;
