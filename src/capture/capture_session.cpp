@@ -202,7 +202,7 @@ int runCapture(const CaptureArgs &args) {
   video.fps = args.fps;
   video.quality = args.quality;
   video.producers = drawingWorkers();
-  video.threads = video.producers;
+  video.threads = getenv("QM_TUNE_X264") ? atoi(getenv("QM_TUNE_X264")) : video.producers;
   if (args.encode && !s.writer.open(out, video, args.out))
     return fail(CAPTURE_FAILED, s.writer.error());
   watchCaptureExits(&s);
