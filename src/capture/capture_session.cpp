@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,11 @@ namespace fs = std::filesystem;
 /* Drawn at the player's window size, then scaled to the output's. */
 static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
+static const int LOADING_SIZE = 16;        /* of the target the script loads on */
+/* The encoders' output depends on their thread count: a fixed one keeps the
+   file the same on every machine and with any number of drawing workers.
+   Four keep x264 ahead of eight cores' drawing. */
+static const int ENCODER_THREADS = 4;
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
@@ -105,7 +111,10 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
 
   Progress progress(frames, args.fps, isatty(STDERR_FILENO));
   uint64_t shown = 0;
-  if (!s.pipeline.start(drawingWorkers(), DRAW_WIDTH, DRAW_HEIGHT,
+  /* No more workers than frames: each costs a drawing target to start. */
+  int workers =
+      static_cast<int>(std::min<uint64_t>(drawingWorkers(), frames ? frames : 1));
+  if (!s.pipeline.start(workers, DRAW_WIDTH, DRAW_HEIGHT,
                         args.encode ? &s.writer : nullptr))
     return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
   s.drawing = true;
@@ -202,7 +211,7 @@ int runCapture(const CaptureArgs &args) {
   video.fps = args.fps;
   video.quality = args.quality;
   video.producers = drawingWorkers();
-  video.threads = getenv("QM_TUNE_X264") ? atoi(getenv("QM_TUNE_X264")) : video.producers;
+  video.threads = ENCODER_THREADS;
   if (args.encode && !s.writer.open(out, video, args.out))
     return fail(CAPTURE_FAILED, s.writer.error());
   watchCaptureExits(&s);
@@ -210,10 +219,11 @@ int runCapture(const CaptureArgs &args) {
   currentRenderer = nullptr;
   std::cout << "GO!";
   int status;
-  /* The script's own target: its images are loaded there, as in the player;
-     the frames are drawn on the workers' targets. */
+  /* The script's own target: its images are loaded there, as in the player,
+     and it is never read, so it can be small; the frames are drawn on the
+     workers' targets. */
   OffscreenTarget target;
-  if (!startOffscreenVideo() || !target.open(DRAW_WIDTH, DRAW_HEIGHT)) {
+  if (!startOffscreenVideo() || !target.open(LOADING_SIZE, LOADING_SIZE)) {
     s.writer.cancel();
     status = fail(CAPTURE_FAILED,
                   std::string("cannot make the drawing target: ") + SDL_GetError());

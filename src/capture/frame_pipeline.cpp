@@ -1,5 +1,6 @@
 #include "capture/frame_pipeline.h"
 
+#include <SDL.h>
 #include <sched.h>
 
 #include <cstdlib>
@@ -97,6 +98,7 @@ void FramePipeline::work(size_t index) {
     drawn_++;
   }
   worker.letGo();
+  SDL_TLSCleanup(); /* SDL's per-thread state, freed only for its own threads */
 }
 
 bool FramePipeline::beginFrame(uint64_t number) {

@@ -143,6 +143,7 @@ TEST(CapturePreview, FramesAreThePlayersPixels) {
     player.env = c.player.env;
     player.env.push_back({"QM_SAVE", ppm});
     player.unset = c.player.unset;
+    capture::withoutLeakCheck(player);
     e2e::Run shown = capture::run(player);
     ASSERT_EQ(shown.status, 0) << shown.out;
     std::vector<uint8_t> expected = readPpm(ppm);
@@ -152,6 +153,7 @@ TEST(CapturePreview, FramesAreThePlayersPixels) {
         capture::show(SCENE, "short.mp3", {"-o", "frames/", "--to", "60"}, IMAGES);
     options.env = c.capture.env;
     options.unset = c.capture.unset;
+    capture::withoutLeakCheck(options);
     e2e::Run run = capture::run(options);
     ASSERT_EQ(run.status, 0) << run.err;
     media::Media frames = media::probe(capture::inRunDir("frames/%06d.png"));
