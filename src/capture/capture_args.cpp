@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "common/option_reader.h"
 #include "video/out_path.h"
 
 const char *const CAPTURE_USAGE =
     "usage: quavermoth-capture [FOLDER] -o OUT [--fps N] [--from TIME] [--to TIME] "
     "[--size WxH] [--quality Q]\n";
 
-const char *const CAPTURE_HELP =
+static const char *const CAPTURE_OPTIONS =
     "Renders the show in FOLDER (skript.lua and lowrider.mp3; default: the current\n"
     "folder) frame by frame on the music's clock and writes it with its music.\n"
     "\n"
@@ -27,11 +29,16 @@ const char *const CAPTURE_HELP =
     "  --quality Q    0 (smallest file) to 100 (best picture), default 85;\n"
     "                 PNG frames are always lossless\n"
     "  --help         this text\n"
-    "\n"
-    "TIME is milliseconds (90500) or minutes:seconds (1:30.5, 1:30.500).\n"
+    "\n";
+
+static const char *const CAPTURE_NOTES =
     "Frame k shows the show at music time FROM + k*1000/N ms. Nothing is left at\n"
     "OUT unless the whole capture succeeds. Progress goes to standard error; the\n"
     "show's own output (print, log) to standard output.\n";
+
+std::string captureHelp() {
+  return std::string(CAPTURE_OPTIONS) + MUSIC_TIME_HELP + CAPTURE_NOTES;
+}
 
 static bool parseInt(const std::string &text, long min, long max, long &value) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
@@ -43,51 +50,6 @@ static bool parseInt(const std::string &text, long min, long max, long &value) {
     return false;
   value = v;
   return true;
-}
-
-static bool allDigits(const std::string &s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool parseTime(const std::string &text, uint32_t &ms) {
-  const unsigned long limit = 24347888; /* the clock's whole range */
-  size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    if (!allDigits(text) || text.size() > 9)
-      return false;
-    unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
-    if (v > limit)
-      return false;
-    ms = static_cast<uint32_t>(v);
-    return true;
-  }
-  std::string minutes = text.substr(0, colon), rest = text.substr(colon + 1);
-  size_t dot = rest.find('.');
-  std::string seconds = rest.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : rest.substr(dot + 1);
-  if (!allDigits(minutes) || minutes.size() > 6 || seconds.size() != 2 ||
-      !allDigits(seconds) || (dot != std::string::npos && !allDigits(fraction)) ||
-      fraction.size() > 3)
-    return false;
-  unsigned long s = std::strtoul(seconds.c_str(), nullptr, 10);
-  if (s > 59)
-    return false;
-  while (fraction.size() < 3)
-    fraction += '0';
-  unsigned long v = std::strtoul(minutes.c_str(), nullptr, 10) * 60000 + s * 1000 +
-                    std::strtoul(fraction.c_str(), nullptr, 10);
-  if (v > limit)
-    return false;
-  ms = static_cast<uint32_t>(v);
-  return true;
-}
-
-std::string formatTime(uint64_t ms) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%llu:%02u.%03u",
-                static_cast<unsigned long long>(ms / 60000),
-                static_cast<unsigned>(ms / 1000 % 60), static_cast<unsigned>(ms % 1000));
-  return text;
 }
 
 static bool parseSize(const std::string &text, int &width, int &height) {
@@ -107,6 +69,16 @@ static ArgsResult bad(std::string &error, const std::string &text) {
   return ArgsResult::BAD;
 }
 
+/* Both ends in milliseconds: the span must not be empty. */
+static bool checkSpan(const CaptureArgs &args, std::string &error) {
+  if (args.hasTo && args.fromMs >= args.toMs) {
+    error = "--from " + formatClock(args.fromMs) + " is not before --to " +
+            formatClock(args.toMs);
+    return false;
+  }
+  return true;
+}
+
 static ArgsResult check(const CaptureArgs &args, bool hasOut, std::string &error) {
   if (!hasOut)
     return bad(error, "missing -o OUT");
@@ -119,79 +91,134 @@ static ArgsResult check(const CaptureArgs &args, bool hasOut, std::string &error
                           std::to_string(args.height) +
                           ": .mp4 and .webm need even "
                           "numbers");
-  if (args.hasTo && args.fromMs >= args.toMs)
-    return bad(error, "--from " + formatTime(args.fromMs) + " is not before --to " +
-                          formatTime(args.toMs));
+  if (!args.from.inBars && !args.to.inBars && !checkSpan(args, error))
+    return ArgsResult::BAD;
   return ArgsResult::RUN;
 }
 
-static bool takesValue(const std::string &name) {
-  for (const char *option :
-       {"-o", "--output", "--fps", "--from", "--to", "--size", "--quality"})
-    if (name == option)
-      return true;
-  return false;
+bool resolveCaptureTimes(CaptureArgs &args, const Tempo &tempo, std::string &error) {
+  struct End {
+    const char *name;
+    const MusicTime &time;
+    uint32_t &ms;
+  } ends[] = {{"--from", args.from, args.fromMs}, {"--to", args.to, args.toMs}};
+  for (End &end : ends) {
+    if (!end.time.inBars)
+      continue;
+    TimeError problem = musicTimeMs(end.time, tempo, end.ms);
+    if (problem != TimeError::NONE) {
+      error = std::string(end.name) + " " + end.time.text + ": " +
+              timeErrorText(problem, tempo);
+      return false;
+    }
+  }
+  return checkSpan(args, error);
+}
+
+enum {
+  OUT = 'o',
+  FPS = 'f',
+  FROM = 'F',
+  TO = 't',
+  SIZE = 's',
+  QUALITY = 'q',
+  HELP = 'h'
+};
+
+static const struct option LONG_OPTIONS[] = {
+    {"output", required_argument, nullptr, OUT},
+    {"fps", required_argument, nullptr, FPS},
+    {"from", required_argument, nullptr, FROM},
+    {"to", required_argument, nullptr, TO},
+    {"size", required_argument, nullptr, SIZE},
+    {"quality", required_argument, nullptr, QUALITY},
+    {"help", no_argument, nullptr, HELP},
+    {nullptr, 0, nullptr, 0},
+};
+
+static bool readTime(const char *name, const std::string &value, MusicTime &time,
+                     uint32_t &ms, std::string &error) {
+  TimeError problem = parseMusicTime(value, time);
+  if (problem != TimeError::NONE) {
+    error = std::string(name) + " " + value + ": " + timeErrorText(problem, Tempo());
+    return false;
+  }
+  ms = time.ms;
+  return true;
+}
+
+/* One option's value into args; false with the message in error. */
+static bool readOption(int id, const std::string &value, CaptureArgs &args,
+                       std::string &error, const std::string &name) {
+  long n;
+  switch (id) {
+  case OUT:
+    if (value.empty()) {
+      error = name + ": OUT is empty";
+      return false;
+    }
+    args.out = value;
+    return true;
+  case FPS:
+    if (!parseInt(value, 1, CaptureArgs::MAX_FPS, n)) {
+      error = "--fps " + value + ": must be a whole number from 1 to 240";
+      return false;
+    }
+    args.fps = static_cast<int>(n);
+    return true;
+  case FROM:
+    return readTime("--from", value, args.from, args.fromMs, error);
+  case TO:
+    args.hasTo = true;
+    return readTime("--to", value, args.to, args.toMs, error);
+  case SIZE:
+    if (!parseSize(value, args.width, args.height)) {
+      error = "--size " + value + ": must be WxH, from 2x2 to 7680x4320";
+      return false;
+    }
+    return true;
+  default:
+    if (!parseInt(value, VideoSettings::MIN_QUALITY, VideoSettings::MAX_QUALITY, n)) {
+      error = "--quality " + value + ": must be a whole number from 0 to 100";
+      return false;
+    }
+    args.quality = static_cast<int>(n);
+    return true;
+  }
 }
 
 ArgsResult parseCaptureArgs(int argc, char **argv, CaptureArgs &args,
                             std::string &error) {
-  bool hasOut = false, hasFolder = false, optionsEnd = false;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+  OptionReader reader(argc, argv, "ho:", LONG_OPTIONS);
+  bool hasFolder = false;
+  std::set<int> given;
+  for (;;) {
+    switch (reader.next()) {
+    case OptionReader::END:
+      return check(args, given.count(OUT) > 0, error);
+    case OptionReader::OPERAND:
       if (hasFolder)
-        return bad(error, "only one FOLDER, got '" + args.folder + "' and '" + arg + "'");
-      args.folder = arg;
+        return bad(error, "only one FOLDER, got '" + args.folder + "' and '" +
+                              reader.value() + "'");
+      args.folder = reader.value();
       hasFolder = true;
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h")
-      return ArgsResult::HELP;
-    /* "--name=value" or "--name value", as the GNU tools take them. */
-    std::string name = arg, value;
-    size_t equals = arg.find('=');
-    bool inlineValue = arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
-    if (inlineValue) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (!takesValue(name))
-      return bad(error, "unknown option " + name);
-    if (!inlineValue) {
-      if (i + 1 >= argc)
-        return bad(error, name + ": needs a value");
-      value = argv[++i];
-    }
-    long n;
-    if (name == "-o" || name == "--output") {
-      if (value.empty())
-        return bad(error, name + ": OUT is empty");
-      args.out = value;
-      hasOut = true;
-    } else if (name == "--fps") {
-      if (!parseInt(value, 1, CaptureArgs::MAX_FPS, n))
-        return bad(error, "--fps " + value + ": must be a whole number from 1 to 240");
-      args.fps = static_cast<int>(n);
-    } else if (name == "--from") {
-      if (!parseTime(value, args.fromMs))
-        return bad(error, "--from " + value + ": not a time (milliseconds or m:ss.sss)");
-    } else if (name == "--to") {
-      if (!parseTime(value, args.toMs))
-        return bad(error, "--to " + value + ": not a time (milliseconds or m:ss.sss)");
-      args.hasTo = true;
-    } else if (name == "--size") {
-      if (!parseSize(value, args.width, args.height))
-        return bad(error, "--size " + value + ": must be WxH, from 2x2 to 7680x4320");
-    } else {
-      if (!parseInt(value, VideoSettings::MIN_QUALITY, VideoSettings::MAX_QUALITY, n))
-        return bad(error,
-                   "--quality " + value + ": must be a whole number from 0 to 100");
-      args.quality = static_cast<int>(n);
+      break;
+    case OptionReader::UNKNOWN:
+      return bad(error, "unknown option " + reader.name());
+    case OptionReader::AMBIGUOUS:
+      return bad(error, "ambiguous option " + reader.name());
+    case OptionReader::MISSING_VALUE:
+      return bad(error, reader.name() + ": needs a value");
+    case OptionReader::UNWANTED_VALUE:
+      return bad(error, reader.name() + ": takes no value");
+    case OptionReader::OPTION:
+      if (reader.id() == HELP)
+        return ArgsResult::HELP;
+      if (!given.insert(reader.id()).second)
+        return bad(error, reader.name() + ": given twice");
+      if (!readOption(reader.id(), reader.value(), args, error, reader.name()))
+        return ArgsResult::BAD;
+      break;
     }
   }
-  return check(args, hasOut, error);
 }

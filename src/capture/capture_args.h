@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/music_time.h"
 #include "video/video_settings.h"
 
 struct CaptureArgs {
@@ -15,9 +16,9 @@ struct CaptureArgs {
   std::string folder = "."; /* the show: skript.lua and lowrider.mp3 */
   std::string out;
   int fps = 60;
-  uint32_t fromMs = 0;
-  bool hasTo = false; /* else the song's end */
-  uint32_t toMs = 0;
+  MusicTime from, to;            /* as given: a bar position waits for the show's tempo */
+  bool hasTo = false;            /* else the song's end */
+  uint32_t fromMs = 0, toMs = 0; /* set by resolveCaptureTimes for bars */
   int width = 1920, height = 1080;
   int quality = VideoSettings::DEFAULT_QUALITY;
   /* Off only in benchmarks: the drawing alone, the floor of the capture. */
@@ -29,12 +30,12 @@ enum class ArgsResult { RUN, HELP, BAD };
 /* On BAD, error says what was wrong in one line. */
 ArgsResult parseCaptureArgs(int argc, char **argv, CaptureArgs &args, std::string &error);
 
-/* "m:ss.sss" or plain milliseconds; false if text is neither. */
-bool parseTime(const std::string &text, uint32_t &ms);
-/* ms as m:ss.sss. */
-std::string formatTime(uint64_t ms);
+/* fromMs and toMs of bar positions, counted in tempo, once the show's top
+   level has run; false with the message in error. */
+bool resolveCaptureTimes(CaptureArgs &args, const Tempo &tempo, std::string &error);
 
 extern const char *const CAPTURE_USAGE; /* one line */
-extern const char *const CAPTURE_HELP;  /* all of it */
+/* All of it, after the usage line. */
+std::string captureHelp();
 
 #endif

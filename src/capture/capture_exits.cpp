@@ -29,7 +29,7 @@ std::string captureWhere(const CaptureState &s) {
   if (!s.drawing)
     return "while skript.lua ran its top level, before the first frame";
   return "at frame " + std::to_string(s.frame) + " (music time " +
-         formatTime(frameMs(s.fromMs, s.fps, s.frame)) + ")";
+         formatClock(frameMs(s.fromMs, s.fps, s.frame)) + ")";
 }
 
 std::string captureEndedByScript(const CaptureState &s) {

@@ -84,9 +84,9 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
   uint32_t toMs = args.hasTo ? args.toMs : 0;
   uint64_t songMs = clockMsAtSample(songSamples);
   if (frameSample(args.fromMs, args.fps, 0) >= songSamples)
-    return fail(CAPTURE_BAD_ARGUMENT, "--from " + formatTime(args.fromMs) +
+    return fail(CAPTURE_BAD_ARGUMENT, "--from " + formatClock(args.fromMs) +
                                           " is not before the end of the song (" +
-                                          formatTime(songMs) + ")");
+                                          formatClock(songMs) + ")");
   uint64_t frames = framesBeforeSample(args.fromMs, args.fps, songSamples);
   if (args.hasTo) {
     uint64_t wanted = framesBeforeMs(args.fromMs, args.fps, toMs);
@@ -94,7 +94,7 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
       std::fprintf(stderr,
                    "quavermoth-capture: --to %s is past the end of the song; "
                    "stopping at %s\n",
-                   formatTime(toMs).c_str(), formatTime(songMs).c_str());
+                   formatClock(toMs).c_str(), formatClock(songMs).c_str());
     else
       frames = wanted;
   }
@@ -107,7 +107,7 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
   readSamples(samples, lead);
   if (BASS_ChannelGetPosition(musicStream, BASS_POS_BYTE) != first * FRAME_BYTES)
     return fail(CAPTURE_FAILED,
-                "lowrider.mp3: cannot seek to " + formatTime(args.fromMs));
+                "lowrider.mp3: cannot seek to " + formatClock(args.fromMs));
 
   Progress progress(frames, args.fps, isatty(STDERR_FILENO));
   uint64_t shown = 0;
@@ -150,15 +150,15 @@ static int captureFrames(CaptureState &s, App &app, const CaptureArgs &args,
       stderr,
       "quavermoth-capture: %s: %s (%llu frames at %d fps), %s in %s (%.2fx real "
       "time)\n",
-      what.c_str(), formatTime(spanMs).c_str(), static_cast<unsigned long long>(frames),
+      what.c_str(), formatClock(spanMs).c_str(), static_cast<unsigned long long>(frames),
       args.fps, megabytes(args.encode ? s.writer.size() : 0).c_str(),
-      formatTime(static_cast<uint64_t>(progress.elapsedSeconds() * 1000)).c_str(),
+      formatClock(static_cast<uint64_t>(progress.elapsedSeconds() * 1000)).c_str(),
       progress.speed(frames));
   return CAPTURE_OK;
 }
 
 /* After the target exists: the script, the song, the frames. */
-static int runShow(CaptureState &s, const CaptureArgs &args) {
+static int runShow(CaptureState &s, const CaptureArgs &given) {
   registerClasses();
   int status;
   {
@@ -169,6 +169,16 @@ static int runShow(CaptureState &s, const CaptureArgs &args) {
       app.closeState();
       return fail(CAPTURE_FAILED, captureEndedByScript(s));
     }
+    /* Bar positions count in the show's tempo, known now. */
+    CaptureArgs args = given;
+    std::string timesError;
+    if (!resolveCaptureTimes(args, Tempo(), timesError)) {
+      s.writer.cancel();
+      s.done = true;
+      app.closeState();
+      return fail(CAPTURE_BAD_ARGUMENT, timesError);
+    }
+    s.fromMs = args.fromMs;
     BASS_Init(0, AUDIO_RATE, 0, nullptr, nullptr);
     musicStream = BASS_StreamCreateFile(false, "lowrider.mp3", 0, 0, BASS_STREAM_DECODE);
     QWORD length = BASS_ChannelGetLength(musicStream, BASS_POS_BYTE);

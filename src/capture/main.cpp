@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
   case ArgsResult::HELP:
     std::fputs(CAPTURE_USAGE, stdout);
     std::fputs("\n", stdout);
-    std::fputs(CAPTURE_HELP, stdout);
+    std::fputs(captureHelp().c_str(), stdout);
     return 0;
   case ArgsResult::BAD:
     std::fprintf(stderr, "quavermoth-capture: %s\n%s", error.c_str(), CAPTURE_USAGE);

@@ -29,7 +29,7 @@ void Progress::drawBar(uint64_t done) {
   if (rate > 0) {
     double seconds = static_cast<double>(total_ - done) / fps_ / rate;
     if (seconds < 1e7) /* a finite, sane figure: the conversion stays in range */
-      left = formatTime(static_cast<uint64_t>(seconds * 1000));
+      left = formatClock(static_cast<uint64_t>(seconds * 1000));
   }
   std::fprintf(stream_, "\r[%s] %llu/%llu frames  %.2fx real time  %s left ", bar.c_str(),
                static_cast<unsigned long long>(done),

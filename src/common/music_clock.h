@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+/* The clock's whole range: 2^32 - 1 bytes of 16-bit stereo at 44.1 kHz. */
+const uint32_t CLOCK_MAX_MS = 24347888;
+
 /* Pure conversions, so they can be checked for every position. */
 uint32_t clockMsFromBytes(uint64_t position);
 uint32_t clockBeatFromMs(uint32_t ms);

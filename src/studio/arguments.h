@@ -1,13 +1,16 @@
-/* The studio's command line: quavermoth-studio [FOLDER] [--start TIME]. */
+/* The studio's command line:
+   quavermoth-studio [FOLDER] [--start TIME] [--no-vsync]. */
 #ifndef QM_STUDIO_ARGUMENTS_H
 #define QM_STUDIO_ARGUMENTS_H
 
-#include <cstdint>
 #include <string>
+
+#include "common/music_time.h"
 
 struct StudioArguments {
   std::string folder = "."; /* the show's folder */
-  uint32_t startMs = 0;
+  MusicTime start;          /* a bar position counts in the show's tempo */
+  bool noVsync = false;     /* present as fast as possible, for measuring */
   bool help = false;
 };
 
@@ -16,11 +19,8 @@ struct StudioArguments {
 bool parseStudioArguments(int argc, char **argv, StudioArguments &args,
                           std::string &error);
 
-/* "90000" or "1:30" or "1:30.250" as milliseconds; false when malformed or
-   beyond 2^32 - 1 ms. */
-bool parseStudioTime(const std::string &text, uint32_t &ms);
-
 extern const char *const STUDIO_USAGE;
-extern const char *const STUDIO_HELP;
+/* The usage line, the options and the keys. */
+std::string studioHelp();
 
 #endif

@@ -13,6 +13,7 @@
 #include "audio/bass.h"
 #include "common/globals.h"
 #include "common/music_clock.h"
+#include "common/music_time.h"
 #include "common/shell.h"
 #include "scene/renderer.h"
 #include "script/register_classes.h"
@@ -150,6 +151,20 @@ void startMusic(Studio &s, uint32_t startMs) {
   BASS_ChannelPlay(musicStream, startMs == 0);
 }
 
+/* Where --start puts the music, once the show's top level has run: a bar
+   position counts in the show's tempo. */
+uint32_t startMs(Studio &s, const MusicTime &start) {
+  Tempo tempo;
+  uint32_t ms = 0;
+  TimeError problem = musicTimeMs(start, tempo, ms);
+  if (problem == TimeError::PAST_THE_CLOCK)
+    return CLOCK_MAX_MS; /* past the song: its end, as for a time */
+  if (problem != TimeError::NONE)
+    s.show.warn("--start " + start.text + ": " + timeErrorText(problem, tempo) +
+                ", so the music starts at 0:00.000");
+  return ms;
+}
+
 void runFrameLoop(Studio &s) {
   do {
     s.fps.update();
@@ -186,7 +201,7 @@ int runStudio(const StudioArguments &args) {
     s.show.reload(); /* before the music, as the player runs its script */
     s.watch.setFiles(s.show.watchedFiles());
     if (!s.show.exitRequested()) {
-      startMusic(s, args.startMs);
+      startMusic(s, startMs(s, args.start));
       runFrameLoop(s);
     }
     BASS_Free();
@@ -206,7 +221,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (args.help) {
-    std::fputs(STUDIO_HELP, stdout);
+    std::fputs(studioHelp().c_str(), stdout);
     return 0;
   }
   if (chdir(args.folder.c_str()) != 0) {

@@ -86,18 +86,15 @@ TEST(CaptureArgs, BadArgumentsSayWhatIsWrong) {
       {{"-o", "a.mp4", "--fps=-5"}, "--fps -5: must be a whole number from 1 to 240"},
       {{"-o", "a.mp4", "--fps"}, "--fps: needs a value"},
       {{"-o", "a.mp4", "--from", "1:5"},
-       "--from 1:5: not a time (milliseconds or "
-       "m:ss.sss)"},
-      {{"-o", "a.mp4", "--from", "1:60"},
-       "--from 1:60: not a time (milliseconds or "
-       "m:ss.sss)"},
-      {{"-o", "a.mp4", "--from", "0:01.0001"},
-       "--from 0:01.0001: not a time (milliseconds "
-       "or m:ss.sss)"},
-      {{"-o", "a.mp4", "--to", "-3"}, "--to -3: not a time (milliseconds or m:ss.sss)"},
+       "--from 1:5: not a time (milliseconds, m:ss.sss or bBAR.BEAT.SIXTEENTH)"},
+      {{"-o", "a.mp4", "--from", "b3.1.5"},
+       "--from b3.1.5: not a time (milliseconds, m:ss.sss or bBAR.BEAT.SIXTEENTH)"},
+      {{"-o", "a.mp4", "--to", "-3"},
+       "--to -3: not a time (milliseconds, m:ss.sss or bBAR.BEAT.SIXTEENTH)"},
+      {{"-o", "a.mp4", "--to", "405:47.889"},
+       "--to 405:47.889: out of range (the music clock ends at 405:47.888)"},
       {{"-o", "a.mp4", "--to", "99999999999"},
-       "--to 99999999999: not a time (milliseconds "
-       "or m:ss.sss)"},
+       "--to 99999999999: out of range (the music clock ends at 405:47.888)"},
       {{"-o", "a.mp4", "--from", "2000", "--to", "0:02"},
        "--from 0:02.000 is not before "
        "--to 0:02.000"},
@@ -118,6 +115,16 @@ TEST(CaptureArgs, BadArgumentsSayWhatIsWrong) {
        "--quality 101: must be a whole number from 0 "
        "to 100"},
       {{"-o", "a.mp4", "--speed", "2"}, "unknown option --speed"},
+      {{"-o", "a.mp4", "-x"}, "unknown option -x"},
+      {{"-o", "a.mp4", "--f", "2"}, "ambiguous option --f"},
+      {{"-o", "a.mp4", "--help=me"}, "--help: takes no value"},
+      {{"-o", "a.mp4", "-o", "b.mp4"}, "-o: given twice"},
+      {{"-o", "a.mp4", "--output=b.mp4"}, "--output: given twice"},
+      {{"-o", "a.mp4", "--fps", "25", "--fps=30"}, "--fps: given twice"},
+      {{"-o", "a.mp4", "--from", "1", "--from", "2"}, "--from: given twice"},
+      {{"-o", "a.mp4", "--to", "b2", "--to", "b3"}, "--to: given twice"},
+      {{"-o", "a.mp4", "--size", "64x36", "--size", "64x36"}, "--size: given twice"},
+      {{"-o", "a.mp4", "--quality", "1", "--quality", "1"}, "--quality: given twice"},
       {{"-o", "a.mp4", "--fps=", "2"}, "--fps : must be a whole number from 1 to 240"},
       {{"one", "two", "-o", "a.mp4"}, "only one FOLDER, got 'one' and 'two'"},
   };
@@ -129,25 +136,50 @@ TEST(CaptureArgs, BadArgumentsSayWhatIsWrong) {
   }
 }
 
-TEST(CaptureArgs, TimesReadAndWrite) {
+/* Bar positions wait for the show's tempo; then the span is checked. */
+TEST(CaptureArgs, BarPositionsResolveInTheShowsTempo) {
+  Tempo at128;
+  at128.bpm = 128;
   struct Case {
-    const char *text;
-    uint32_t ms;
-  } good[] = {
-      {"0", 0},        {"90500", 90500},  {"1:30.5", 90500},   {"1:30.500", 90500},
-      {"0:00.001", 1}, {"10:00", 600000}, {"0:59.999", 59999}, {"405:47.888", 24347888}};
-  for (const Case &c : good) {
-    uint32_t ms = 7;
-    EXPECT_TRUE(parseTime(c.text, ms)) << c.text;
-    EXPECT_EQ(ms, c.ms) << c.text;
+    std::vector<const char *> words;
+    Tempo tempo;
+    const char *error; /* empty: fromMs and toMs follow */
+    uint32_t fromMs = 0, toMs = 0;
+  } cases[] = {
+      {{"--from", "b2", "--to", "b3.2"}, Tempo(), "", 2400, 5400},
+      {{"--from", "b2", "--to", "b3.2"}, at128, "", 1875, 4219}, /* 4218.75 */
+      {{"--from", "1000", "--to", "b2"}, at128, "", 1000, 1875},
+      {{"--from", "b2"}, at128, "", 1875, 0},
+      {{"--from", "b3", "--to", "b2"},
+       Tempo(),
+       "--from 0:04.800 is not before --to 0:02.400"},
+      {{"--from", "b2", "--to", "2400"},
+       Tempo(),
+       "--from 0:02.400 is not before --to 0:02.400"},
+      {{"--from", "b2.5"}, Tempo(), "--from b2.5: out of range (a bar has 4 beats)"},
+      {{"--to", "b20000"},
+       Tempo(),
+       "--to b20000: out of range (the music clock ends at 405:47.888)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.words[1]) + " " + describeTempo(c.tempo));
+    std::vector<const char *> words = c.words;
+    words.push_back("-o");
+    words.push_back("a.mp4");
+    CaptureArgs args;
+    std::string error;
+    ASSERT_EQ(parse(words, args, error), ArgsResult::RUN) << error; /* not yet known */
+    bool ok = resolveCaptureTimes(args, c.tempo, error);
+    EXPECT_EQ(ok ? "" : error, c.error);
+    if (ok) {
+      EXPECT_EQ(args.fromMs, c.fromMs);
+      EXPECT_EQ(args.toMs, c.toMs);
+    }
   }
-  for (const char *bad : {"", "1.5", ":30", "1:3", "1:300", "1:30.", "a:00", "1:-1",
-                          "24347889", "405:47.889", " 5"}) {
-    uint32_t ms = 7;
-    EXPECT_FALSE(parseTime(bad, ms)) << bad;
-    EXPECT_EQ(ms, 7u) << bad;
-  }
-  EXPECT_EQ(formatTime(0), "0:00.000");
-  EXPECT_EQ(formatTime(90500), "1:30.500");
-  EXPECT_EQ(formatTime(24347888), "405:47.888");
+}
+
+TEST(CaptureArgs, HelpNamesTheTimeForms) {
+  std::string help = captureHelp();
+  for (const char *part : {"90500", "1:30.500", "b17", "b17.3.2", "--from TIME"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
 }

@@ -48,6 +48,9 @@ TEST(CaptureCli, BadArgumentsGetOneLineTheUsageAndStatusTwo) {
        "ending in /)"},
       {{"show.mp4"}, "missing -o OUT"},
       {{"-o", "show.mp4", "--loop"}, "unknown option --loop"},
+      {{"-o", "show.mp4", "--to", "405:47.889"},
+       "--to 405:47.889: out of range (the music clock ends at 405:47.888)"},
+      {{"-o", "show.mp4", "--fps", "30", "--fps", "25"}, "--fps: given twice"},
   };
   for (const Case &c : cases) {
     e2e::Options options = capture::show(FLASH_SHOW, "short.mp3", c.args);

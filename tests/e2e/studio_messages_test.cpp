@@ -75,14 +75,16 @@ TEST(StudioCommandLine, HelpAndBadArguments) {
     int status;
     std::string out, err; /* regular expressions */
   };
-  const std::string usage = "usage: quavermoth-studio \\[FOLDER\\] \\[--start TIME\\]\n";
+  const std::string usage =
+      "usage: quavermoth-studio \\[FOLDER\\] \\[--start TIME\\] \\[--no-vsync\\]\n";
   const Case cases[] = {
       {{"--help"}, 0, usage + "(.|\n)*--start TIME(.|\n)*", ""},
       {{"--loud"}, 2, "", "quavermoth-studio: unknown option '--loud'\n" + usage},
       {{"--start", "soon"},
        2,
        "",
-       "quavermoth-studio: bad TIME 'soon' for --start: use milliseconds or m:ss.sss\n" +
+       "quavermoth-studio: bad TIME 'soon' for --start: use milliseconds, m:ss.sss or "
+       "bBAR.BEAT.SIXTEENTH\n" +
            usage},
       {{"no-such-folder"},
        2,
@@ -111,12 +113,15 @@ TEST(StudioCommandLine, PlaysTheShowInTheFolderGiven) {
                               "function onFrame(v) print(io.open('lowrider.mp3') "
                               "and 'in the show' or 'elsewhere') "
                               "require('qmtest').escape() end\n"}};
-  options.args = {"show"};
-  e2e::Run run = e2e::runStudio(options);
-  EXPECT_EQ(e2e::withoutFps(run.out),
-            "GO!created renderer\nin the show\nin the show\ndestroyed renderer\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  for (std::vector<std::string> args : {std::vector<std::string>{"show"}, {"--", "show"}}) {
+    SCOPED_TRACE(args[0]);
+    options.args = args;
+    e2e::Run run = e2e::runStudio(options);
+    EXPECT_EQ(e2e::withoutFps(run.out),
+              "GO!created renderer\nin the show\nin the show\ndestroyed renderer\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 } // namespace

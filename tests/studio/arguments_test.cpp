@@ -1,3 +1,4 @@
+/* The studio's command line; the TIME grammar itself is music time's. */
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,79 +8,47 @@
 
 namespace {
 
-struct TimeCase {
-  const char *text;
-  bool ok;
-  uint32_t ms;
-};
-
-TEST(StudioTime, MillisecondsOrMinutesAndSeconds) {
-  const TimeCase cases[] = {
-      {"0", true, 0},
-      {"57000", true, 57000},
-      {"4294967295", true, 4294967295u},
-      {"4294967296", false, 0}, /* beyond what the clock can hold */
-      {"0:57", true, 57000},
-      {"0:57.3", true, 57300},
-      {"0:57.300", true, 57300},
-      {"0:57.035", true, 57035},
-      {"1:30.250", true, 90250},
-      {"12:00", true, 720000},
-      {"0:7", false, 0}, /* seconds take two digits */
-      {"0:60", false, 0},
-      {"0:57.", false, 0},
-      {"0:57.3000", false, 0},
-      {":57", false, 0},
-      {"1:2:3", false, 0},
-      {"", false, 0},
-      {"-5", false, 0},
-      {"5s", false, 0},
-      {" 5", false, 0},
-      {"0x10", false, 0},
-  };
-  for (const TimeCase &c : cases) {
-    uint32_t ms = 12345;
-    EXPECT_EQ(parseStudioTime(c.text, ms), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(ms, c.ms) << c.text;
-    }
-  }
-}
-
 struct ArgsCase {
   std::vector<std::string> argv; /* after the program name */
-  bool ok;
-  std::string folder;
-  uint32_t startMs;
-  bool help;
-  std::string error;
+  std::string error;             /* empty when the line is good */
+  std::string folder = ".";
+  std::string start = ""; /* as written */
+  bool noVsync = false;
+  bool help = false;
 };
 
-TEST(StudioArguments, FolderStartAndHelp) {
+TEST(StudioArguments, FolderStartNoVsyncAndHelp) {
   const ArgsCase cases[] = {
-      {{}, true, ".", 0, false, ""},
-      {{"show"}, true, "show", 0, false, ""},
-      {{"show", "--start", "0:57"}, true, "show", 57000, false, ""},
-      {{"--start", "1500", "show"}, true, "show", 1500, false, ""},
-      {{"--start=2:00"}, true, ".", 120000, false, ""},
-      {{"--help"}, true, ".", 0, true, ""},
-      {{"-h", "show"}, true, "show", 0, true, ""},
-      {{"--start"}, false, "", 0, false, "option --start needs a TIME"},
+      {{}, ""},
+      {{"show"}, "", "show"},
+      {{"show", "--start", "0:57"}, "", "show", "0:57"},
+      {{"--start", "1500", "show"}, "", "show", "1500"},
+      {{"--start=2:00"}, "", ".", "2:00"},
+      {{"--start", "b17.3.2"}, "", ".", "b17.3.2"},
+      {{"--sta", "b9"}, "", ".", "b9"}, /* a long option may be shortened */
+      {{"--no-vsync"}, "", ".", "", true},
+      {{"--no-vsync", "--no-vsync"}, "", ".", "", true},
+      {{"--help"}, "", ".", "", false, true},
+      {{"-h", "show"}, "", "show", "", false, true},
+      {{"--", "--show"}, "", "--show"},
+      {{"--no-vsync", "--", "-"}, "", "-", "", true},
+      {{"--start"}, "option --start needs a TIME"},
       {{"--start", "soon"},
-       false,
-       "",
-       0,
-       false,
-       "bad TIME 'soon' for --start: use milliseconds or m:ss.sss"},
-      {{"--start", "1", "--start", "2"},
-       false,
-       "",
-       0,
-       false,
-       "option --start given twice"},
-      {{"--loud"}, false, "", 0, false, "unknown option '--loud'"},
-      {{"-x"}, false, "", 0, false, "unknown option '-x'"},
-      {{"a", "b"}, false, "", 0, false, "more than one FOLDER given ('a' and 'b')"},
+       "bad TIME 'soon' for --start: use milliseconds, m:ss.sss or bBAR.BEAT.SIXTEENTH"},
+      {{"--start", "405:47.889"},
+       "bad TIME '405:47.889' for --start: out of range (the music clock ends at "
+       "405:47.888)"},
+      {{"--start", "b17.1.5"},
+       "bad TIME 'b17.1.5' for --start: use milliseconds, m:ss.sss or "
+       "bBAR.BEAT.SIXTEENTH"},
+      {{"--start", "1", "--start", "2"}, "option --start given twice"},
+      {{"--start", "1", "--start=soon"}, "option --start given twice"},
+      {{"--no-vsync=yes"}, "option --no-vsync takes no value"},
+      {{"--loud"}, "unknown option '--loud'"},
+      {{"--loud=3"}, "unknown option '--loud'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"a", "b"}, "more than one FOLDER given ('a' and 'b')"},
+      {{"a", "--", "b"}, "more than one FOLDER given ('a' and 'b')"},
   };
   for (const ArgsCase &c : cases) {
     std::vector<std::string> strings{"quavermoth-studio"};
@@ -92,16 +61,28 @@ TEST(StudioArguments, FolderStartAndHelp) {
     std::string error;
     bool ok =
         parseStudioArguments(static_cast<int>(strings.size()), argv.data(), args, error);
-    std::string name = strings.size() > 1 ? strings[1] : "(none)";
-    ASSERT_EQ(ok, c.ok) << name;
+    std::string line;
+    for (const std::string &s : c.argv)
+      line += s + " ";
+    SCOPED_TRACE(line);
+    ASSERT_EQ(ok, c.error.empty());
     if (!ok) {
-      EXPECT_EQ(error, c.error) << name;
+      EXPECT_EQ(error, c.error);
       continue;
     }
-    EXPECT_EQ(args.folder, c.folder) << name;
-    EXPECT_EQ(args.startMs, c.startMs) << name;
-    EXPECT_EQ(args.help, c.help) << name;
+    EXPECT_EQ(args.folder, c.folder);
+    EXPECT_EQ(args.start.text, c.start);
+    EXPECT_EQ(args.noVsync, c.noVsync);
+    EXPECT_EQ(args.help, c.help);
   }
+}
+
+TEST(StudioArguments, HelpNamesEveryOptionAndTheTimeForms) {
+  std::string help = studioHelp();
+  EXPECT_EQ(help.compare(0, std::string(STUDIO_USAGE).size(), STUDIO_USAGE), 0);
+  for (const char *part : {"--start TIME", "--no-vsync", "present as fast as possible",
+                           "--help", "1:30.500", "b17.3.2", "Keys:"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
 } // namespace
