@@ -8,7 +8,8 @@ libsdl2-dev libsdl2-image-dev libasound2-dev liblua5.2-dev libmpg123-dev libkiss
 libsdl2-ttf-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev mpg123 valgrind
 libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-dpkg-dev file xvfb xauth xdotool"
+dpkg-dev file xvfb xauth xdotool
+libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 missing=""
 for p in $PACKAGES; do
