@@ -45,9 +45,9 @@ public:
   bool open(const std::string &out, const VideoSettings &settings,
             const std::string &name = "");
 
-  /* Any thread, up to settings.producers at once: a free slot whose pixels
-     are to hold picture number `number`, waiting for one; null once the
-     writer has failed. Take it before the work it is for (slot_queue.h). */
+  /* Any thread, up to settings.producers at once: a free slot to draw a
+     picture into, waiting for one; null once the writer has failed. Take it
+     before the picture's number (slot_queue.h says why). */
   Slot *acquire();
   /* Any thread: the slot's picture (drawWidth x drawHeight, 8-bit BGRA in
      memory order, rows packed) and its samples (44 100 Hz 16-bit
