@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "common/shell.h"
+
 static bool isSet(const char *name) {
   const char *value = std::getenv(name);
   return value && *value;
@@ -28,7 +30,7 @@ bool OffscreenTarget::open(int width, int height) {
   window_ = SDL_CreateWindow("Quavermoth", 0, 0, width, height, SDL_WINDOW_HIDDEN);
   if (!window_)
     return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0); /* as the player makes its own */
+  renderer_ = createShowRenderer(window_);
   return renderer_ != nullptr;
 }
 

@@ -1,11 +1,11 @@
-/* A drawing target of a capture: a hidden window of the player's size with
-   the renderer the player gets on this machine (SDL_CreateRenderer(window,
-   -1, 0)), drawn into as the player draws into its window and read back
-   before anything is shown, so the capture's pictures are the player's.
-   Where there is no display, SDL's offscreen video driver stands in for
-   one (GL through EGL, as SDL picks by itself); an SDL_VIDEODRIVER or
-   SDL_RENDER_DRIVER that is set is taken as it stands, but for a video
-   driver that cannot start, which gives way to the offscreen one. */
+/* A drawing target of a capture: a hidden window with the renderer the
+   player gets on this machine (createShowRenderer), drawn into as the player
+   draws into its window and read back before anything is shown, so the
+   capture's pictures are the player's. Where there is no display, SDL's
+   offscreen video driver stands in for one (GL through EGL, as SDL picks by
+   itself); an SDL_VIDEODRIVER or SDL_RENDER_DRIVER that is set is taken as
+   it stands, but for a video driver that cannot start, which gives way to
+   the offscreen one. */
 #ifndef QM_CAPTURE_OFFSCREEN_TARGET_H
 #define QM_CAPTURE_OFFSCREEN_TARGET_H
 

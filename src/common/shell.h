@@ -5,12 +5,18 @@
 #define QM_COMMON_SHELL_H
 
 #include <SDL_events.h>
+#include <SDL_render.h>
 
 #include <cstdint>
 
 /* SDL's video, the 1920 x 1080 window "Quavermoth" and its drawing target.
    False after the failure report when SDL cannot start. */
 bool openShell();
+/* The drawing target on window, made as every program with the show makes
+   it (SDL's first renderer that works there), so that the player, the studio
+   and the capture draw the same pixels. Null when none can be made. */
+SDL_Renderer *createShowRenderer(SDL_Window *window);
+
 /* The window and SDL, after the script state is closed. */
 void closeShell();
 
