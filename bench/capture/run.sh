@@ -7,7 +7,8 @@
 #      how many times as fast this build is;
 #   2. the scaling with 1, 2, 4 and 8 drawing workers (QM_CAPTURE_WORKERS);
 #   3. whether the runs of each binary wrote bit-identical files;
-#   4. the floor (nothing encoded), the writer alone, and resident memory
+#   4. how far this build's pictures are from today's (ffmpeg's psnr);
+#   5. the floor (nothing encoded), the writer alone, and resident memory
 #      through a 10-minute song (made with sox and lame).
 # Usage:
 #   bash bench/capture/run.sh [FROM TO]
@@ -130,6 +131,15 @@ for w in 1 2 4 8; do
 done
 echo "  files bit-identical across the worker counts: $(
   for w in 2 4 8; do cmp -s "$tmp/workers-1-1.mp4" "$tmp/workers-$w-1.mp4" || echo "no ($w differs)"; done | head -n 1)"
+
+echo "--- the picture against today's: PNG frames of 0:40.000 to 0:41.000"
+"$old" "$root/demo" -o "$tmp/old-frames/" --from 0:40.000 --to 0:41.000 >/dev/null 2>&1
+"$new" "$root/demo" -o "$tmp/new-frames/" --from 0:40.000 --to 0:41.000 >/dev/null 2>&1
+ffmpeg -hide_banner -i "$tmp/old-frames/%06d.png" -i "$tmp/new-frames/%06d.png" \
+  -lavfi "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr" -f null - 2>&1 |
+  sed -n 's/.*average:\([0-9.inf]*\).*/\1/p' |
+  awk '{ if ($1 == "inf") print "  identical";
+         else printf "  PSNR %.2f dB, RMSE %.4f (of full scale)\n", $1, exp(-$1 / 20 * log(10)) }'
 
 echo "--- the floor, nothing encoded; $(uptime | sed 's/.*load/load/')"
 /usr/bin/time -f "  cpu: user %U s, system %S s, wall %e s" -o "$tmp/time" \
