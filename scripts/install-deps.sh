@@ -10,7 +10,8 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
 liblua5.2-dev libmpg123-dev libkissfft-dev
 libasound2-dev libpulse-dev libpipewire-0.3-dev
 libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-dpkg-dev file"
+dpkg-dev file
+libgl1-mesa-dri libegl-mesa0 libglx-mesa0"
 
 TEST_PACKAGES="libgtest-dev libbenchmark-dev valgrind lua-check mpg123
 xvfb xauth xdotool

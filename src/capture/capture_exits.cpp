@@ -101,6 +101,7 @@ static void onCriticalError(const char *message, size_t length) {
   criticalSeen = true;
   if (!session || session->done)
     return;
+  session->pipeline.stop();
   session->writer.cancel();
   BASS_Free();
   if (length == 0 || message[length - 1] != '\n')
@@ -116,6 +117,7 @@ static void onCriticalError(const char *message, size_t length) {
 static void onExit() {
   if (!session || session->done || criticalSeen)
     return;
+  session->pipeline.stop();
   session->writer.cancel();
   BASS_Free();
   std::fprintf(stderr, "quavermoth-capture: %s\n",

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/frame_pipeline.h"
 #include "video/video_writer.h"
 
 /* Kept up to date on the main thread, where those ends run too. */
 struct CaptureState {
   VideoWriter writer;
-  std::string out; /* as it was named on the command line */
+  FramePipeline pipeline; /* into the writer: stopped before it */
+  std::string out;        /* as it was named on the command line */
   uint32_t fromMs = 0;
   int fps = 60;
   bool drawing = false; /* past the script's top level */

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "capture/bar_times.h"
 #include "capture/capture_exits.h"
 #include "capture/capture_notes.h"
+#include "capture/frame_pipeline.h"
 #include "capture/frame_timing.h"
 #include "capture/offscreen_target.h"
 #include "capture/progress.h"
@@ -39,6 +41,11 @@ static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
 /* A seek there stops at the song's end. */
 static const QWORD SONG_END = static_cast<QWORD>(-1);
+static const int LOADING_SIZE = 16;        /* of the target the script loads on */
+/* The encoders' output depends on their thread count: a fixed one keeps the
+   file the same on every machine and with any number of drawing workers.
+   Four keep x264 ahead of eight cores' drawing. */
+static const int ENCODER_THREADS = 4;
 
 static int fail(int status, const std::string &text) {
   std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
@@ -68,8 +75,15 @@ static std::string megabytes(uint64_t bytes) {
 static int abandon(CaptureState &s, Progress &progress, int status,
                    const std::string &text) {
   progress.finish();
+  s.pipeline.stop();
   s.writer.cancel();
   return fail(status, text);
+}
+
+/* The progress shown follows the frames drawn, one by one. */
+static void showDrawn(Progress &progress, uint64_t &shown, uint64_t drawn) {
+  while (shown < drawn)
+    progress.update(++shown);
 }
 
 /* The player's report and status (129), the capture's word after them. */
@@ -77,8 +91,8 @@ static int abandon(CaptureState &s, Progress &progress, int status,
   SLB::criticalError(failure.line, failure.text.data(), failure.text.size());
 }
 
-/* The player's frame, on the offscreen target; false when a signal stopped
-   the script in it. */
+/* The player's frame, its draws recorded; false when a signal stopped the
+   script in it. */
 static bool frameOfShow(GuardedApp &app) {
   SLB::CallFailure failure;
   if (app.stepFrame(failure))
@@ -122,9 +136,13 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
                 "lowrider.mp3: cannot seek to " + formatClock(args.fromMs));
 
   Progress progress(frames, args.fps, isatty(STDERR_FILENO));
-  std::vector<uint8_t> scratch; /* the picture, when nothing is encoded */
-  if (!args.encode)
-    scratch.resize(static_cast<size_t>(DRAW_WIDTH) * DRAW_HEIGHT * 4);
+  uint64_t shown = 0;
+  /* No more workers than frames: each costs a drawing target to start. */
+  int workers =
+      static_cast<int>(std::min<uint64_t>(drawingWorkers(), frames ? frames : 1));
+  if (!s.pipeline.start(workers, DRAW_WIDTH, DRAW_HEIGHT,
+                        args.encode ? &s.writer : nullptr))
+    return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
   std::string scriptEnded; /* the note, when the script ended the show */
   Renderer *renderer = currentRenderer;
   s.drawing = true;
@@ -133,14 +151,18 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
     s.frame = k;
     if (int signal = captureStopSignal())
       return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
+    if (!s.pipeline.beginFrame(k))
+      return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
     if (!frameOfShow(app))
       return abandon(s, progress, signalStatus(captureStopSignal()),
                      captureInterrupted(s, captureStopSignal()));
+    SDL_RenderFlush(sdlRenderer); /* the clear it made there */
     if (app.exitRequested()) {
       /* os.exit(0) ends the show, as in the player: the video ends before
          this frame. Another status, or no frame at all, is a failure. */
       if (app.exitStatus() != 0 || k == 0)
         return abandon(s, progress, CAPTURE_FAILED, captureEndedByScript(s));
+      s.pipeline.dropFrame();
       scriptEnded =
           "the script ended the show " + captureWhere(s) + ": the video ends there";
       break;
@@ -148,23 +170,20 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
     if (renderer && !currentRenderer)
       note(&progress, RENDERER_GONE_NOTE);
     renderer = currentRenderer;
-    uint8_t *picture = args.encode ? s.writer.picture() : scratch.data();
-    if (!picture || !readOffscreenTarget(picture))
-      return abandon(s, progress, CAPTURE_FAILED,
-                     picture ? std::string("cannot read the picture: ") + SDL_GetError()
-                             : s.writer.error());
-    SDL_RenderPresent(sdlRenderer);
     uint64_t next = frameSample(args.fromMs, args.fps, k + 1);
-    readSamples(samples, next - frameSample(args.fromMs, args.fps, k));
+    readSamples(s.pipeline.samples(), next - frameSample(args.fromMs, args.fps, k));
     if (song.changed())
       return abandon(s, progress, CAPTURE_FAILED,
                      "lowrider.mp3 changed on disk " + captureWhere(s) +
                          "; nothing was written to " + s.out);
-    if (args.encode && !s.writer.submit(samples.data(), samples.size() / 2))
-      return abandon(s, progress, CAPTURE_FAILED, s.writer.error());
-    progress.update(k + 1);
+    if (!s.pipeline.endFrame())
+      return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
+    showDrawn(progress, shown, s.pipeline.framesDrawn());
   }
   frames = k;
+  if (!s.pipeline.finish())
+    return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
+  showDrawn(progress, shown, frames);
   s.drawing = false;
   if (int signal = captureStopSignal()) /* during the last frame */
     return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
@@ -266,6 +285,8 @@ int runCapture(const CaptureArgs &args) {
   video.height = args.height;
   video.fps = args.fps;
   video.quality = args.quality;
+  video.producers = drawingWorkers();
+  video.threads = ENCODER_THREADS;
   bool opened = !args.encode || s.writer.open(out, video, args.out);
   for (const std::string &name : s.writer.leftovers())
     note(nullptr, "removed " + name + " beside " + args.out +
@@ -277,15 +298,22 @@ int runCapture(const CaptureArgs &args) {
   currentRenderer = nullptr;
   std::cout << "GO!";
   int status;
-  if (SDL_Init(0) < 0 || !openOffscreenTarget(DRAW_WIDTH, DRAW_HEIGHT)) {
+  /* The script's own target: its images are loaded there, as in the player,
+     and it is never read, so it can be small; the frames are drawn on the
+     workers' targets. */
+  OffscreenTarget target;
+  if (!startOffscreenVideo() || !target.open(LOADING_SIZE, LOADING_SIZE)) {
     s.writer.cancel();
     status = fail(CAPTURE_FAILED,
                   std::string("cannot make the drawing target: ") + SDL_GetError());
   } else {
+    sdlRenderer = target.renderer();
     status = runShow(s, args);
   }
   s.done = true;
-  closeOffscreenTarget();
+  s.pipeline.stop();
+  sdlRenderer = nullptr;
+  target.close();
   SDL_Quit();
   std::cout.flush();
   return status;

@@ -2,29 +2,55 @@
 
 #include <SDL.h>
 
-#include "common/globals.h"
+#include <cstdlib>
 
-static SDL_Surface *picture = nullptr;
+#include "common/shell.h"
 
-bool openOffscreenTarget(int width, int height) {
-  /* The software renderer's own layout: its blits need no conversion. */
-  picture =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!picture)
+static bool isSet(const char *name) {
+  const char *value = std::getenv(name);
+  return value && *value;
+}
+
+bool startOffscreenVideo() {
+  /* Only where the player would find no display at all is the driver ours to
+     choose: offscreen, which gives GL through EGL as SDL would by itself. */
+  if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    return true;
+  /* A driver named that needs a display where there is none: the capture
+     needs none, and draws as it would with nothing named. */
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool OffscreenTarget::open(int width, int height) {
+  close();
+  width_ = width;
+  window_ = SDL_CreateWindow("Quavermoth", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+  if (!window_)
     return false;
-  sdlRenderer = SDL_CreateSoftwareRenderer(picture);
-  return sdlRenderer != nullptr;
+  renderer_ = createShowRenderer(window_);
+  return renderer_ != nullptr;
 }
 
-bool readOffscreenTarget(uint8_t *bgra) {
-  return SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_BGRA32, bgra,
-                              picture->w * 4) == 0;
+void OffscreenTarget::letGo() {
+  /* Only GL renderers have a context that belongs to one thread. */
+  if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL))
+    SDL_GL_MakeCurrent(window_, nullptr);
 }
 
-void closeOffscreenTarget() {
-  if (sdlRenderer)
-    SDL_DestroyRenderer(sdlRenderer);
-  sdlRenderer = nullptr;
-  SDL_FreeSurface(picture);
-  picture = nullptr;
+bool OffscreenTarget::read(uint8_t *bgra) {
+  /* The back buffer, where the frame was drawn: nothing is ever presented. */
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_BGRA32, bgra,
+                              width_ * 4) == 0;
+}
+
+void OffscreenTarget::close() {
+  if (renderer_)
+    SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_)
+    SDL_DestroyWindow(window_);
+  window_ = nullptr;
 }

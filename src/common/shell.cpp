@@ -60,9 +60,13 @@ bool openShell() {
   /* Unexamined on purpose: what was not made stays inert, the show goes on. */
   sdlWindow =
       SDL_CreateWindow("Quavermoth", 0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_SHOWN);
-  sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+  sdlRenderer = createShowRenderer(sdlWindow);
   waitEachFrame = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
   return true;
+}
+
+SDL_Renderer *createShowRenderer(SDL_Window *window) {
+  return SDL_CreateRenderer(window, -1, 0);
 }
 
 void presentFrame() {

@@ -5,6 +5,7 @@
 #define QM_COMMON_SHELL_H
 
 #include <SDL_events.h>
+#include <SDL_render.h>
 
 #include <cstdint>
 
@@ -12,6 +13,11 @@
    False after the failure report when SDL cannot start, as when no display
    is found and no driver was asked for (SDL_VIDEODRIVER, or a hint). */
 bool openShell();
+/* The drawing target on window, made as every program with the show makes
+   it (SDL's first renderer that works there), so that the player, the studio
+   and the capture draw the same pixels. Null when none can be made. */
+SDL_Renderer *createShowRenderer(SDL_Window *window);
+
 /* Shows the frame; on a driver whose present does not wait, such as
    offscreen, it also waits for the frame's drawing, so frames never pile up. */
 void presentFrame();

@@ -10,6 +10,8 @@
 
 void (*spriteLoadObserver)(const std::string &path, bool loaded) = nullptr;
 SpriteImageShelf *spriteImageShelf = nullptr;
+void (*spriteDrawSink)(const Sprite &sprite, const SpriteDraw &draw,
+                       uint8_t alpha) = nullptr;
 
 /* Lets go of the image held. The last holder releases it, each part once, and
    every holder clears its fields in the same step, so nothing is freed twice
@@ -133,6 +135,10 @@ void Sprite::render() {
   SpriteDraw draw =
       spriteClippedDraw(spriteDestBox(x, y, width, height, scale), surface->w, surface->h,
                         spriteDrawAngle(rotation), WINDOW_WIDTH, WINDOW_HEIGHT);
+  if (spriteDrawSink) {
+    spriteDrawSink(*this, draw, spriteAlphaByte(alpha));
+    return;
+  }
   SDL_SetTextureAlphaMod(texture, spriteAlphaByte(alpha));
   SDL_RenderCopyExF(sdlRenderer, texture, draw.wholeTexture ? nullptr : &draw.src,
                     &draw.dst, draw.angle, nullptr, SDL_FLIP_NONE);

@@ -5,10 +5,12 @@
 
 #include <SDL_rect.h>
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Surface;
 struct SDL_Texture;
+struct SpriteDraw;
 
 /* States: empty (nothing held), loaded (surface and texture), surface only
    (decoded, but no texture could be made). Copies share the image: surface
@@ -40,6 +42,12 @@ struct Sprite {
   void unload();
   void render();
 };
+
+/* Given every draw instead of the drawing target, with its opacity byte, so
+   a program can draw elsewhere (a capture records the draws and replays them
+   on other threads). Must not throw. Null: drawn at once. */
+extern void (*spriteDrawSink)(const Sprite &sprite, const SpriteDraw &draw,
+                              uint8_t alpha);
 
 /* Told of every load, with the path and whether the sprite holds the image
    now, so a program can report or watch images. Null: nobody is told. */

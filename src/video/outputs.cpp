@@ -38,9 +38,7 @@ bool Outputs::openVideo(OutKind kind, const VideoSettings &s) {
   c->height = s.height;
   c->time_base = AVRational{1, s.fps};
   c->framerate = AVRational{s.fps, 1};
-  /* One thread beside the drawing: more would take turns on the drawing's own
-     core, and the drawing is what the capture waits on. */
-  c->thread_count = 1;
+  c->thread_count = s.threads > 0 ? s.threads : 1;
   AVDictionary *options = nullptr;
   if (kind == OutKind::FRAMES) {
     c->pix_fmt = AV_PIX_FMT_RGB24;
@@ -67,9 +65,14 @@ bool Outputs::openVideo(OutKind kind, const VideoSettings &s) {
   av_dict_free(&options);
   if (!opened)
     return fail(video_.error());
-  if (!scaler_.open(s.drawWidth, s.drawHeight, s.width, s.height, c->pix_fmt))
-    return fail("cannot scale the picture to the output size");
+  settings_ = s;
+  pixelFormat_ = c->pix_fmt;
   return true;
+}
+
+bool Outputs::openScaler(PictureScaler &scaler) const {
+  return scaler.open(settings_.drawWidth, settings_.drawHeight, settings_.width,
+                     settings_.height, pixelFormat_);
 }
 
 static AVSampleFormat pickFormat(const AVCodec *codec, AVSampleFormat wanted) {
@@ -165,10 +168,8 @@ static std::string namingFrameFile(std::string text, const std::string &folder,
   return text;
 }
 
-bool Outputs::addPicture(const uint8_t *bgra) {
-  AVFrame *frame = scaler_.scale(bgra, pictures_++);
-  if (!frame)
-    return fail("out of memory");
+bool Outputs::addPicture(AVFrame *frame) {
+  pictures_++;
   if (!video_.encode(frame))
     return fail(separateAudio_ ? namingFrameFile(video_.error(), folder_, pictures_ - 1)
                                : video_.error());

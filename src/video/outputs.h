@@ -1,6 +1,6 @@
 /* The muxers and encoders of one output kind, set up and ready for pictures
    and samples: .mp4 is H.264 + AAC, .webm VP9 + Opus, a frames folder PNG
-   files + a WAV file. Used from one thread. */
+   files + a WAV file. Used from one thread, but for openScaler. */
 #ifndef QM_VIDEO_OUTPUTS_H
 #define QM_VIDEO_OUTPUTS_H
 
@@ -19,7 +19,11 @@ class Outputs {
 public:
   /* folder is the temporary: the file itself, or the frames folder. */
   bool open(OutKind kind, const std::string &temporary, const VideoSettings &settings);
-  bool addPicture(const uint8_t *bgra);
+  /* A converter from drawn pictures to this output's frames; one for each
+     thread that converts. Any thread, once open. */
+  bool openScaler(PictureScaler &scaler) const;
+  /* A converted frame, its pts its picture number. */
+  bool addPicture(AVFrame *frame);
   bool addSamples(const int16_t *samples, size_t frames);
   /* Drains the encoders and closes the files. */
   bool finish();
@@ -35,8 +39,9 @@ private:
   Container audioFile_; /* used by the frames folder only */
   StreamEncoder video_;
   StreamEncoder audio_;
-  PictureScaler scaler_;
   AudioTrack track_;
+  VideoSettings settings_;
+  int pixelFormat_ = -1;       /* an AVPixelFormat, of the video encoder */
   bool separateAudio_ = false; /* a frames folder */
   std::string folder_;         /* the temporary, for messages */
   int64_t pictures_ = 0;

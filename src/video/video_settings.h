@@ -14,6 +14,8 @@ struct VideoSettings {
   int height = 1080;
   int fps = 60;
   int quality = DEFAULT_QUALITY; /* 0 smallest file .. 100 best picture */
+  int threads = 1;   /* the video encoder's; its output depends on the count */
+  int producers = 1; /* threads that may be drawing into the writer at once */
 };
 
 #endif

@@ -30,8 +30,20 @@ bool VideoWriter::open(const std::string &out, const VideoSettings &settings,
   maxSamples_ = static_cast<size_t>(AudioTrack::IN_RATE / settings.fps + 2);
   size_t pixelBytes = static_cast<size_t>(settings.drawWidth) *
                       static_cast<size_t>(settings.drawHeight) * 4;
+  size_t producers = settings.producers > 0 ? static_cast<size_t>(settings.producers) : 1;
   try {
-    queue_.reset(new FrameQueue(SLOTS, pixelBytes, maxSamples_ * 2));
+    queue_.reset(new SlotQueue<Slot>(producers + SPARE_SLOTS));
+    for (Slot &slot : queue_->slots()) {
+      slot.pixels.resize(pixelBytes);
+      slot.audio.reserve(maxSamples_ * 2); /* so filling it never allocates */
+      if (!outputs_->openScaler(slot.scaler)) {
+        setError("cannot scale the picture to the output size");
+        queue_.reset();
+        cancel();
+        return false;
+      }
+    }
+    nextNumber_ = 0;
     thread_ = std::thread(&VideoWriter::encodeLoop, this);
   } catch (const std::exception &e) { /* no memory for the slots, or no thread */
     setError(std::string("cannot start the encoder: ") + e.what());
@@ -73,9 +85,9 @@ std::string VideoWriter::error() {
 }
 
 void VideoWriter::encodeLoop() {
-  while (FrameQueue::Slot *slot = queue_->pop()) {
+  while (Slot *slot = queue_->pop()) {
     bool ok = outputs_->addSamples(slot->audio.data(), slot->audio.size() / 2) &&
-              outputs_->addPicture(slot->pixels.data());
+              outputs_->addPicture(slot->converted);
     queue_->release(slot);
     if (!ok) {
       setError(outputs_->error());
@@ -91,6 +103,37 @@ void VideoWriter::encodeLoop() {
   }
 }
 
+VideoWriter::Slot *VideoWriter::acquire() { return queue_ ? queue_->acquire() : nullptr; }
+
+void VideoWriter::giveBack(Slot *slot) {
+  if (queue_ && slot)
+    queue_->release(slot);
+}
+
+bool VideoWriter::submit(Slot *slot, uint64_t number, const int16_t *samples,
+                         size_t frames) {
+  if (!queue_ || !slot)
+    return false;
+  bool ok = frames <= maxSamples_;
+  if (!ok) {
+    setError("too many samples for one frame");
+  } else {
+    slot->audio.assign(samples, samples + 2 * frames);
+    slot->converted =
+        slot->scaler.scale(slot->pixels.data(), static_cast<int64_t>(number));
+    ok = slot->converted != nullptr;
+    if (!ok)
+      setError("out of memory");
+  }
+  if (!ok) {
+    queue_->release(slot);
+    queue_->abort(); /* a gap in the numbers: nothing after it can be encoded */
+    return false;
+  }
+  queue_->push(slot, number);
+  return !queue_->aborted();
+}
+
 uint8_t *VideoWriter::picture() {
   if (!queue_)
     return nullptr;
@@ -102,14 +145,9 @@ uint8_t *VideoWriter::picture() {
 bool VideoWriter::submit(const int16_t *samples, size_t frames) {
   if (!picture())
     return false;
-  if (frames > maxSamples_) {
-    setError("too many samples for one frame");
-    return false;
-  }
-  current_->audio.assign(samples, samples + 2 * frames);
-  queue_->push(current_);
+  Slot *slot = current_;
   current_ = nullptr;
-  return true;
+  return submit(slot, nextNumber_++, samples, frames);
 }
 
 bool VideoWriter::finish() {

@@ -1,7 +1,9 @@
 /* Writes a capture: pictures and the samples that go with them in, one
-   finished file (or frames folder) at OUT out, or nothing at all. Encoding
-   and muxing run on a thread of their own behind a few frame slots, so the
-   caller only waits when the encoder falls behind. Knows nothing of SDL. */
+   finished file (or frames folder) at OUT out, or nothing at all. Pictures
+   may come from several threads at once, each converted to the encoder's
+   format on the thread that hands it in; encoding and muxing run on a
+   thread of their own, in picture order, behind a few frame slots, so the
+   callers only wait when the encoder falls behind. Knows nothing of SDL. */
 #ifndef QM_VIDEO_VIDEO_WRITER_H
 #define QM_VIDEO_VIDEO_WRITER_H
 
@@ -13,15 +15,24 @@
 #include <thread>
 #include <vector>
 
-#include "video/frame_queue.h"
 #include "video/out_path.h"
 #include "video/outputs.h"
+#include "video/picture_scaler.h"
+#include "video/slot_queue.h"
 #include "video/video_settings.h"
 
 class VideoWriter {
 public:
-  /* Enough for the encoder to work on one while the next is drawn. */
-  static const size_t SLOTS = 3;
+  /* Slots beyond one per producer: one being encoded, one ready after it. */
+  static const size_t SPARE_SLOTS = 2;
+
+  /* One picture on its way: drawn into, converted, then encoded. */
+  struct Slot {
+    std::vector<uint8_t> pixels; /* drawWidth x drawHeight, 8-bit BGRA */
+    std::vector<int16_t> audio;  /* the samples that go with it */
+    PictureScaler scaler;        /* the slot's own: conversions run in parallel */
+    AVFrame *converted = nullptr;
+  };
 
   VideoWriter() = default;
   ~VideoWriter() { cancel(); }
@@ -34,13 +45,24 @@ public:
   bool open(const std::string &out, const VideoSettings &settings,
             const std::string &name = "");
 
-  /* Where to put the next picture: drawWidth x drawHeight, 8-bit BGRA in
-     memory order, rows packed. Null once the writer has failed. */
-  uint8_t *picture();
-  /* Hands over that picture and its samples (44 100 Hz 16-bit interleaved
-     stereo, at most samplesPerFrame() frames). False once failed. */
-  bool submit(const int16_t *samples, size_t frames);
+  /* Any thread, up to settings.producers at once: a free slot to draw a
+     picture into, waiting for one; null once the writer has failed. Take it
+     before the picture's number (slot_queue.h says why). */
+  Slot *acquire();
+  /* Any thread: the slot's picture (drawWidth x drawHeight, 8-bit BGRA in
+     memory order, rows packed) and its samples (44 100 Hz 16-bit
+     interleaved stereo, at most samplesPerFrame() frames), converted here
+     and queued as picture `number`; pictures are numbered 0, 1, 2, ...
+     without gaps. The slot is the writer's again. False once failed. */
+  bool submit(Slot *slot, uint64_t number, const int16_t *samples, size_t frames);
+  /* A slot acquired and not to be submitted. */
+  void giveBack(Slot *slot);
   size_t samplesPerFrame() const { return maxSamples_; }
+
+  /* One producer: where to put the next picture, and handing it over with
+     its samples as the next number. */
+  uint8_t *picture();
+  bool submit(const int16_t *samples, size_t frames);
 
   /* Waits for the encoder, then puts the output in place. */
   bool finish();
@@ -63,8 +85,9 @@ private:
   std::string name_;
   OutPath path_;
   std::unique_ptr<Outputs> outputs_; /* the encoder thread's while it runs */
-  std::unique_ptr<FrameQueue> queue_;
-  FrameQueue::Slot *current_ = nullptr;
+  std::unique_ptr<SlotQueue<Slot>> queue_;
+  Slot *current_ = nullptr; /* of the one producer's calls */
+  uint64_t nextNumber_ = 0;
   size_t maxSamples_ = 0;
   std::thread thread_;
   std::mutex errorMutex_;

@@ -275,6 +275,7 @@ TEST(CaptureCli, RunsHeadless) {
       {"white_8x8.png"});
   options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "PULSE_SERVER"};
   options.env = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "pulseaudio"}};
+  capture::withoutLeakCheck(options); /* it draws offscreen, with GL */
   e2e::Run run = capture::run(options);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "GO!created renderer\ndestroyed renderer\n");

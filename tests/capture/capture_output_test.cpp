@@ -3,10 +3,12 @@
    to, and the player's spectrum at each frame. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -55,6 +57,45 @@ std::vector<double> clickTimes(const media::Media &m) {
     }
   }
   return times;
+}
+
+/* Images loaded, copied, collected and unloaded while frames are on their
+   way to the drawing workers. */
+const char *const CHANGING_SHOW = R"(
+renderer = SLB.demo.Renderer()
+local a, b = SLB.demo.Sprite(), SLB.demo.Sprite()
+local frame = 0
+function onFrame(r)
+  if frame % 5 == 0 then a:load(frame % 10 == 0 and "halves.png" or "white.png") end
+  if frame % 7 == 3 then b = SLB.copy(a) collectgarbage() end
+  if frame % 11 == 10 then a:unload() end
+  for i = 0, 5 do
+    a:setPosRotScaleAlpha(100 + i * 300, 540, frame * 3 + i * 20, 4 + i, 0.8)
+    a:render()
+    b:setPosRotScaleAlpha(200 + i * 300, 300, -frame * 2, 3, 0.5)
+    b:render()
+  end
+  frame = frame + 1
+end
+function onBeat(r) end
+function onBeat16(r) end
+)";
+
+/* Every byte of a file, or of a folder's files in name order. */
+std::string outputBytes(const std::string &path) {
+  std::vector<std::string> files;
+  if (std::filesystem::is_directory(path))
+    for (auto &entry : std::filesystem::directory_iterator(path))
+      files.push_back(entry.path().string());
+  else
+    files.push_back(path);
+  std::sort(files.begin(), files.end());
+  std::string bytes;
+  for (const std::string &file : files) {
+    std::ifstream in(file, std::ios::binary);
+    bytes += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return bytes;
 }
 
 } // namespace
@@ -117,22 +158,36 @@ TEST(CaptureOutput, StreamsHaveTheRateSizeCodecsAndSpanAsked) {
   }
 }
 
-TEST(CaptureOutput, TwoCapturesDecodeToIdenticalPictures) {
-  for (const char *out : {"show.mp4", "frames/"}) {
-    SCOPED_TRACE(out);
-    std::string probe = std::string(out) == "frames/" ? "frames/%06d.png" : out;
-    std::vector<uint64_t> hashes[2];
-    for (auto &runHashes : hashes) {
+/* The same file, byte for byte, however many workers draw: one, three, or
+   as many as there are cores. */
+TEST(CaptureOutput, CapturesAreBitIdenticalWhateverTheWorkers) {
+  struct Case {
+    const char *show, *out;
+  } cases[] = {
+      {MOVING_SHOW, "show.mp4"}, {MOVING_SHOW, "frames/"}, {CHANGING_SHOW, "frames/"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.out) + (c.show == MOVING_SHOW ? " moving" : " changing"));
+    std::string probe = std::string(c.out) == "frames/" ? "frames/%06d.png" : c.out;
+    std::vector<uint64_t> hashes[3];
+    std::string bytes[3];
+    const char *workers[3] = {"1", "3", nullptr};
+    for (int i = 0; i < 3; i++) {
       e2e::Options options = capture::show(
-          MOVING_SHOW, "short.mp3", {"-o", out, "--size", "320x180", "--to", "1000"},
-          {"halves_64x32.png"});
-      ASSERT_EQ(capture::run(options).status, 0);
+          c.show, "short.mp3", {"-o", c.out, "--size", "320x180", "--to", "1000"},
+          {"halves_64x32.png", "white_8x8.png"});
+      if (workers[i])
+        options.env = {{"QM_CAPTURE_WORKERS", workers[i]}};
+      e2e::Run run = capture::run(options);
+      ASSERT_EQ(run.status, 0) << run.err;
       media::Media m = media::probe(capture::inRunDir(probe));
       ASSERT_EQ(m.pictures.size(), 60u);
       for (const media::Picture &p : m.pictures)
-        runHashes.push_back(media::pictureHash(p));
+        hashes[i].push_back(media::pictureHash(p));
+      bytes[i] = outputBytes(capture::inRunDir(c.out));
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], hashes[2]);
+    EXPECT_TRUE(bytes[0] == bytes[1] && bytes[0] == bytes[2]) << "the files differ";
     EXPECT_NE(hashes[0].front(), hashes[0].back()) << "the show moves";
   }
 }

@@ -1,5 +1,6 @@
 #include "capture_show.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -52,6 +53,12 @@ e2e::Options show(const std::string &script, const std::string &music,
 }
 
 e2e::Run run(const e2e::Options &options) { return e2e::runPlayer(options); }
+
+void withoutLeakCheck(e2e::Options &options) {
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back(
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"});
+}
 
 std::set<std::string> folderEntries() {
   std::set<std::string> names;

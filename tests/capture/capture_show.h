@@ -26,6 +26,11 @@ e2e::Options show(const std::string &script, const std::string &music,
 
 e2e::Run run(const e2e::Options &options);
 
+/* For a run that draws with GL: its driver keeps a few allocations to the
+   end, in a module unloaded by then, which a leak check cannot tell from
+   ours; the runs on SDL's software renderer keep the check. */
+void withoutLeakCheck(e2e::Options &options);
+
 /* Names in the last run's folder. */
 std::set<std::string> folderEntries();
 /* The show's own files in the options: what must be all that is left after

@@ -154,6 +154,26 @@ static int qm_nonblack(lua_State *L) {
   return 1;
 }
 
+/* The whole target as a binary PPM file, to be compared with other
+   programs' pictures. */
+static int qm_save(lua_State *L) {
+  const char *path = luaL_checkstring(L, 1);
+  int w, h;
+  Uint32 *pixels = readAll(L, &w, &h);
+  FILE *file = fopen(path, "wb");
+  int ok = file != NULL && fprintf(file, "P6\n%d %d\n255\n", w, h) > 0;
+  for (size_t i = 0; ok && i < (size_t)w * (size_t)h; i++) {
+    unsigned char rgb[3] = {(pixels[i] >> 16) & 0xff, (pixels[i] >> 8) & 0xff,
+                            pixels[i] & 0xff};
+    ok = fwrite(rgb, 1, 3, file) == 3;
+  }
+  ok = file != NULL && fclose(file) == 0 && ok;
+  free(pixels);
+  if (!ok)
+    return luaL_error(L, "qmtest: cannot write %s", path);
+  return 0;
+}
+
 static int qm_ticks(lua_State *L) {
   lua_pushnumber(L, SDL_GetTicks());
   return 1;
@@ -177,7 +197,8 @@ int luaopen_qmtest(lua_State *L) {
       {"escape", qm_escape}, {"key", qm_key},       {"quit", qm_quit},
       {"mouse", qm_mouse},   {"pixel", qm_pixel},   {"bounds", qm_bounds},
       {"nonblack", qm_nonblack}, {"ticks", qm_ticks}, {"flush", qm_flush},
-      {"motion", qm_motion},     {"ms", qm_ms},         {NULL, NULL}};
+      {"motion", qm_motion},     {"ms", qm_ms},         {"save", qm_save},
+      {NULL, NULL}};
   luaL_newlib(L, functions);
   setKeys(L);
   return 1;

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -113,6 +116,43 @@ const FormatCase FORMATS[] = {
     {"frames/", "frames/%06d.png", "frames/audio.wav", "png", "pcm_s16le", 44100, 0},
 };
 
+std::string fileBytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/* Producers as the capture's drawing workers: each takes a slot, then the
+   next number, and hands its picture in after an uneven delay, so they come
+   out of order. The file is the one a single producer writes. */
+bool writeFramesFromThreads(VideoWriter &writer, int threads) {
+  std::atomic<int> next{0};
+  std::atomic<bool> ok{true};
+  std::vector<std::thread> producers;
+  for (int t = 0; t < threads; t++)
+    producers.emplace_back([&, t] {
+      std::vector<int16_t> audio(SAMPLES * 2, 0);
+      while (VideoWriter::Slot *slot = writer.acquire()) {
+        int k = next++;
+        if (k >= FRAMES) {
+          writer.giveBack(slot);
+          return;
+        }
+        fill(slot->pixels.data(), k);
+        std::this_thread::sleep_for(std::chrono::milliseconds((k * 7 + t) % 4));
+        std::fill(audio.begin(), audio.end(), 0);
+        if (k == CLICK_FRAME)
+          for (int i = 0; i < 8; i++)
+            audio[i] = 32767;
+        if (!writer.submit(slot, static_cast<uint64_t>(k), audio.data(), SAMPLES))
+          ok = false;
+      }
+      ok = false;
+    });
+  for (std::thread &p : producers)
+    p.join();
+  return ok;
+}
+
 } // namespace
 
 TEST(VideoWriter, WritesEveryFormatReadableWithItsPicturesAndSound) {
@@ -153,6 +193,36 @@ TEST(VideoWriter, WritesEveryFormatReadableWithItsPicturesAndSound) {
     EXPECT_NEAR(decoded, span, 1.0 / FPS) << "the sound lasts as long as the pictures";
     /* Lossy codecs smear a click over a few samples: within a millisecond. */
     EXPECT_NEAR(clickTime(audio), static_cast<double>(CLICK_FRAME) / FPS, 0.001);
+  }
+}
+
+TEST(VideoWriter, PicturesFromSeveralThreadsGoInTheirNumbersOrder) {
+  for (const char *out : {"show.mp4", "frames/"}) {
+    SCOPED_TRACE(out);
+    TempDir dir;
+    VideoSettings several = settings();
+    several.producers = 3;
+    fs::create_directory(dir.path / "one");
+    fs::create_directory(dir.path / "three");
+    VideoWriter one, three;
+    ASSERT_TRUE(one.open((dir.path / "one" / out).string(), settings()));
+    ASSERT_TRUE(three.open((dir.path / "three" / out).string(), several));
+    ASSERT_TRUE(writeFrames(one, FRAMES));
+    ASSERT_TRUE(writeFramesFromThreads(three, 3));
+    ASSERT_TRUE(one.finish()) << one.error();
+    ASSERT_TRUE(three.finish()) << three.error();
+    for (auto &entry : fs::recursive_directory_iterator(dir.path / "one")) {
+      if (entry.is_directory())
+        continue;
+      fs::path twin = dir.path / "three" / fs::relative(entry.path(), dir.path / "one");
+      EXPECT_EQ(fileBytes(entry.path()), fileBytes(twin)) << twin;
+    }
+    std::string name = std::string(out) == "frames/" ? "frames/%06d.png" : out;
+    media::Media m = media::probe((dir.path / "three" / name).string());
+    ASSERT_EQ(m.pictures.size(), static_cast<size_t>(FRAMES));
+    for (int k = 0; k < FRAMES; k++)
+      EXPECT_NEAR(m.pictures[static_cast<size_t>(k)].rgb[0], 250 - k * 20, 12)
+          << "red of frame " << k;
   }
 }
 

@@ -1,0 +1,82 @@
+#include "capture/draw_worker.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+/* A texture not drawn in this many of the worker's frames is let go: memory
+   stays with the images in use, and one drawn again is simply made again. */
+static const uint64_t UNUSED_FRAMES = 120;
+
+/* SDL converts a surface through its blit map, which it writes: two workers
+   must not make textures of one image at once. */
+static std::mutex textureMaking;
+
+bool DrawWorker::open(int width, int height) {
+  if (!target_.open(width, height)) {
+    error_ = std::string("cannot make the drawing target: ") + SDL_GetError();
+    return false;
+  }
+  target_.letGo();
+  return true;
+}
+
+void DrawWorker::close() {
+  target_.close(); /* its textures with it */
+  textures_.clear();
+}
+
+/* The texture as the player's load makes it (sprite.cpp). */
+SDL_Texture *DrawWorker::texture(const RecordedDraw &draw) {
+  auto found = textures_.find(draw.image);
+  if (found != textures_.end()) {
+    found->second.lastFrame = frames_;
+    return found->second.texture;
+  }
+  SDL_Texture *made;
+  {
+    std::lock_guard<std::mutex> lock(textureMaking);
+    made = SDL_CreateTextureFromSurface(target_.renderer(), draw.surface);
+  }
+  if (!made) {
+    error_ = std::string("cannot make a texture: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+  textures_.emplace(draw.image, Texture{made, frames_});
+  return made;
+}
+
+void DrawWorker::forgetUnused() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frames_ - it->second.lastFrame <= UNUSED_FRAMES) {
+      ++it;
+      continue;
+    }
+    SDL_DestroyTexture(it->second.texture);
+    it = textures_.erase(it);
+  }
+}
+
+/* The player's frame: clearFrame, then Sprite::render's two calls a draw. */
+bool DrawWorker::draw(const DrawList &list, uint8_t *bgra) {
+  frames_++;
+  SDL_Renderer *renderer = target_.renderer();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  for (const RecordedDraw &d : list.draws) {
+    SDL_Texture *texture = this->texture(d);
+    if (!texture)
+      return false;
+    SDL_SetTextureAlphaMod(texture, d.alpha);
+    SDL_RenderCopyExF(renderer, texture, d.draw.wholeTexture ? nullptr : &d.draw.src,
+                      &d.draw.dst, d.draw.angle, nullptr, SDL_FLIP_NONE);
+  }
+  if (!target_.read(bgra)) {
+    error_ = std::string("cannot read the picture: ") + SDL_GetError();
+    return false;
+  }
+  if (frames_ % UNUSED_FRAMES == 0)
+    forgetUnused();
+  return true;
+}

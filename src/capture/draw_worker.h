@@ -1,0 +1,44 @@
+/* One drawing worker of a capture: a drawing target of its own and the
+   textures of the images it has drawn, on which it draws recorded frames
+   again with the player's own drawing calls and reads them back. Opened and
+   closed on the thread that started the video; drawn with on one thread at
+   a time. */
+#ifndef QM_CAPTURE_DRAW_WORKER_H
+#define QM_CAPTURE_DRAW_WORKER_H
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "capture/draw_list.h"
+#include "capture/offscreen_target.h"
+
+struct SDL_Texture;
+
+class DrawWorker {
+public:
+  /* False with error() set. The target is let go for another thread. */
+  bool open(int width, int height);
+  /* The list drawn and read back into bgra (8-bit BGRA, rows packed); false
+     with error() set. */
+  bool draw(const DrawList &list, uint8_t *bgra);
+  /* On the drawing thread, before it ends. */
+  void letGo() { target_.letGo(); }
+  void close();
+  const std::string &error() const { return error_; }
+
+private:
+  SDL_Texture *texture(const RecordedDraw &draw);
+  void forgetUnused();
+
+  struct Texture {
+    SDL_Texture *texture;
+    uint64_t lastFrame; /* of this worker's own count */
+  };
+  OffscreenTarget target_;
+  std::unordered_map<uint64_t, Texture> textures_; /* by image number */
+  uint64_t frames_ = 0;
+  std::string error_;
+};
+
+#endif
