@@ -129,8 +129,10 @@ for w in 1 2 4 8; do
   echo "$w $(summary "workers-1") $(summary "workers-$w")" | awk '{
     printf "  %d workers: %.2f s wall, %.2f s CPU, %.2fx the speed with 1\n", $1, $4, $5, $2 / $4 }'
 done
-echo "  files bit-identical across the worker counts: $(
-  for w in 2 4 8; do cmp -s "$tmp/workers-1-1.mp4" "$tmp/workers-$w-1.mp4" || echo "no ($w differs)"; done | head -n 1)"
+differs=$(for w in 2 4 8; do
+  cmp -s "$tmp/workers-1-1.mp4" "$tmp/workers-$w-1.mp4" || echo "no ($w workers differ from 1)"
+done | head -n 1)
+echo "  files bit-identical across the worker counts: ${differs:-yes}"
 
 echo "--- the picture against today's: PNG frames of 0:40.000 to 0:41.000"
 "$old" "$root/demo" -o "$tmp/old-frames/" --from 0:40.000 --to 0:41.000 >/dev/null 2>&1

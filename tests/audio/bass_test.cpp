@@ -202,7 +202,10 @@ TEST_P(BassClock, PositionNeverDecreasesNorPassesDeliveredAndTracksIt) {
   EXPECT_GE(close, polls * 9 / 10) << close << " of " << polls << " polls close";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, BassClock, testing::Values("dummy", NO_SUCH_DRIVER));
+INSTANTIATE_TEST_SUITE_P(Drivers, BassClock, testing::Values("dummy", NO_SUCH_DRIVER),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(Bass, StandInDeviceConsumesInRealTime) {
   useDriver(NO_SUCH_DRIVER);

@@ -189,7 +189,7 @@ TEST_P(Mp3StreamSeeks, GiveTheSongsOwnFramesFromTheTarget) {
   EXPECT_TRUE(popFrames(stream, 1500) == songFrames(song, 219000, 1500));
 }
 
-INSTANTIATE_TEST_SUITE_P(HistorySizes, Mp3StreamSeeks,
+INSTANTIATE_TEST_SUITE_P(Kept, Mp3StreamSeeks,
                          testing::Values(size_t(HistoryRing::CAPACITY),
                                          Mp3Stream::HISTORY_FRAMES),
                          [](const testing::TestParamInfo<size_t> &info) {

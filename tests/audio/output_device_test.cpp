@@ -57,7 +57,10 @@ TEST(OutputDevice, LatencyIsOneBufferExceptOnPulseAudio) {
 
 /* A real driver, one that always opens, and one that does not exist. */
 INSTANTIATE_TEST_SUITE_P(Drivers, OutputDeviceAlsa,
-                         testing::Values("alsa", "dummy", "no_such_driver"));
+                         testing::Values("alsa", "dummy", "no_such_driver"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param);
+                         });
 
 /* SDL's audio threads may already be reading the handler: it is not touched. */
 TEST(OutputDevice, LeavesAlsaAloneWhenSdlAudioIsAlreadyUp) {

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  STUBS + "function onBeat() leaving = true os.exit(false) end\n"
                          "function onBeat16() if leaving then print('after') end end\n",
                  ENDED, 1},
-        ExitCase{"FromAFinaliserDuringACallbacksCollection",
+        ExitCase{"FinaliserInACallbacksCollection",
                  STUBS + "function onFrame()\n"
                          "  setmetatable({}, {__gc = function() os.exit(8) end})\n"
                          "  collectgarbage()\n"
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "end\n",
                  ENDED, 9},
         /* The renderer the callback holds dies after the call, then the run ends. */
-        ExitCase{"WhileTheCallbacksRendererIsCollected",
+        ExitCase{"WhileCallbackRendererIsCollected",
                  STUBS + "function onFrame() r = nil collectgarbage() os.exit(4) end\n",
                  ENDED, 4},
         ExitCase{"InTheLookupOfACallback",

@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
             "BrokenCallbacks",
             "function onFrame() error('never called') end\nonBeat = 1\nonBeat16 = {}\n",
             "GO!"},
-        NoRendererCase{"RendererCollectedAtTheTopLevel",
+        NoRendererCase{"CollectedAtTopLevel",
                        "do local r = SLB.demo.Renderer() end\ncollectgarbage()\n"
                        "function onFrame() error('never called') end\n",
                        "GO!created renderer\ndestroyed renderer\n"},

@@ -119,7 +119,7 @@ const ErrorCase ERROR_CASES[] = {
                            "\t [ 0 (C) ] \n"
                            "\t [ 1 (C) ]  @ error(global)\n"
                            "\t [ 2 (Lua) ] skript.lua:5\n"))},
-    {"GlobalMetatableRaisesDuringLookup", true,
+    {"GlobalMetatableRaises", true,
      "r = SLB.demo.Renderer()\n"
      "setmetatable(_G, {__index = function(t, k) error('no global ' .. k) end})\n",
      "GO!created renderer\n", critical(1043, "skript.lua:2: no global onFrame")},

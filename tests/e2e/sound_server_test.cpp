@@ -40,7 +40,7 @@ void PrintTo(const ServerCase &c, std::ostream *out) { *out << c.name; }
 
 class PlayerOnSoundServer : public testing::TestWithParam<ServerCase> {};
 
-TEST_P(PlayerOnSoundServer, PlaysAndSaysNothingOnStandardError) {
+TEST_P(PlayerOnSoundServer, PlaysAndSaysNothingOnStderr) {
   SoundServer server(GetParam().server);
   if (!server.up())
     GTEST_SKIP() << "no " << GetParam().server << " server here: " << server.whyNot();

@@ -133,7 +133,10 @@ TEST_P(SpriteCopiesOpacity, EachCopyKeepsItsOwnAlphaInOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SpriteCopiesOpacity,
-                         testing::Values("dummy", "offscreen"));
+                         testing::Values("dummy", "offscreen"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param);
+                         });
 
 TEST(SpriteLifecycle, DrawingAtTheTopLevelIsWiped) {
   e2e::Run run = e2e::runPlayer(withImages(R"(

@@ -23,7 +23,7 @@ const std::string quitAtOnce = "function onFrame() require('qmtest').escape() en
 
 class StudioSaysWhatThePlayerDoesNot : public testing::TestWithParam<SilentCase> {};
 
-TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
+TEST_P(StudioSaysWhatThePlayerDoesNot, OnStderr) {
   const SilentCase &c = GetParam();
   e2e::Options options;
   options.script = c.script;
@@ -37,7 +37,7 @@ TEST_P(StudioSaysWhatThePlayerDoesNot, OnStandardError) {
 }
 
 const SilentCase silentCases[] = {
-    {"ImagesThatDoNotLoadOnceEach",
+    {"BadImagesOnceEach",
      "r = SLB.demo.Renderer()\nlocal a, b = SLB.demo.Sprite(), SLB.demo.Sprite()\n"
      "a:load('nope.png')\na:load('nope.png')\nb:load('not_an_image.png')\n"
      "b:load('huge.png')\n" +

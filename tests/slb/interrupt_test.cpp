@@ -69,7 +69,7 @@ const NeverReturns neverReturns[] = {
      "function go() coroutine.wrap(function() while true do end end)() end"},
     {"ResumedCoroutines", "function go() while true do coroutine.resume(coroutine.create("
                           "function() while true do end end)) end end"},
-    {"CoroutineInsideACoroutine",
+    {"NestedCoroutine",
      "function go() local outer = coroutine.create(function() while true do "
      "coroutine.resume(coroutine.create(function() while true do end end)) end end) "
      "while true do coroutine.resume(outer) end end"},

@@ -54,7 +54,7 @@ struct ReportCase {
   std::string report;
   size_t columns, maxRows;
   Rows rows;
-  std::string last;
+  std::string last = ""; /* none */
 };
 
 TEST(OverlayLayout, ReportRows) {
