@@ -156,7 +156,8 @@ bool Outputs::open(OutKind kind, const std::string &temporary, const VideoSettin
 }
 
 /* The muxer names the pattern of the frame files; the one that failed is
-   the picture's own, since PNG packets come out as their pictures go in. */
+   the failing packet's picture, since PNG packets come out in the pictures'
+   order, however many threads encode them. */
 static std::string namingFrameFile(std::string text, const std::string &folder,
                                    int64_t picture) {
   std::string pattern = escapePercent(folder) + "/" + FRAME_PATTERN;
@@ -168,11 +169,15 @@ static std::string namingFrameFile(std::string text, const std::string &folder,
   return text;
 }
 
+bool Outputs::videoFailed() {
+  return fail(separateAudio_
+                  ? namingFrameFile(video_.error(), folder_, video_.packetsWritten())
+                  : video_.error());
+}
+
 bool Outputs::addPicture(AVFrame *frame) {
-  pictures_++;
   if (!video_.encode(frame))
-    return fail(separateAudio_ ? namingFrameFile(video_.error(), folder_, pictures_ - 1)
-                               : video_.error());
+    return videoFailed();
   return true;
 }
 
@@ -184,7 +189,7 @@ bool Outputs::addSamples(const int16_t *samples, size_t frames) {
 
 bool Outputs::finish() {
   if (!video_.encode(nullptr))
-    return fail(video_.error());
+    return videoFailed();
   if (!track_.finish())
     return fail(track_.error());
   if (!videoFile_.finish())

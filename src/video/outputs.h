@@ -31,6 +31,7 @@ public:
 
 private:
   bool fail(const std::string &what);
+  bool videoFailed(); /* the video encoder's error, naming a frame file */
   bool openVideo(OutKind kind, const VideoSettings &settings);
   bool openAudio(OutKind kind);
 
@@ -44,7 +45,6 @@ private:
   int pixelFormat_ = -1;       /* an AVPixelFormat, of the video encoder */
   bool separateAudio_ = false; /* a frames folder */
   std::string folder_;         /* the temporary, for messages */
-  int64_t pictures_ = 0;
   std::string error_;
 };
 

@@ -65,5 +65,6 @@ bool StreamEncoder::encode(AVFrame *frame) {
     av_packet_unref(packet_);
     if (!written)
       return fail(container_->error(), 0);
+    written_++;
   }
 }

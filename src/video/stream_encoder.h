@@ -30,6 +30,9 @@ public:
   /* Encodes frame (null: drains the encoder) and writes what comes out. */
   bool encode(AVFrame *frame);
   const std::string &error() const { return error_; }
+  /* Packets the container took. Where packets come out in the pictures'
+     order (PNG), also the number of the picture whose packet failed. */
+  int64_t packetsWritten() const { return written_; }
 
 private:
   bool fail(const std::string &what, int code);
@@ -39,6 +42,7 @@ private:
   AVStream *stream_ = nullptr;
   AVPacket *packet_ = nullptr;
   Container *container_ = nullptr;
+  int64_t written_ = 0;
   std::string error_;
 };
 

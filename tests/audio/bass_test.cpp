@@ -168,7 +168,7 @@ TEST_F(Bass, FortyEightKilohertzMonoCountsRealTime) {
 
 class BassClock : public Bass, public testing::WithParamInterface<const char *> {};
 
-TEST_P(BassClock, PositionNeverDecreasesNorPassesDeliveredAndTracksIt) {
+TEST_P(BassClock, NeverStepsBackNorPassesDeliveredAndTracks) {
   useDriver(GetParam());
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
   HSTREAM h = BASS_StreamCreateFile(false, fixturePath("short.mp3").c_str(), 0, 0, 0);

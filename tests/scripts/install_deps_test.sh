@@ -58,12 +58,12 @@ install-deps: installing 412 packages (271 MB to fetch), about 3 minutes
 "
 [ ! -s "$work/fresh.err" ] || fail "fresh: standard error: $(cat "$work/fresh.err")"
 [ -z "$(find "$work" -name 'quavermoth-apt.*')" ] || fail "fresh: the log was left behind"
-grep -q 'install -y -q --no-install-recommends g++ make .* file$' "$work/calls" ||
+grep -q 'install -y -q --no-install-recommends g++ make .* libglx-mesa0$' "$work/calls" ||
   fail "fresh: apt-get install not asked for the build packages: $(cat "$work/calls")"
 grep -q 'lua-check' "$work/calls" && fail "fresh: a test tool was installed"
 
 run tests none "" --tests
-grep -q 'install -y .* file libgtest-dev .* xvfb .* dbus$' "$work/calls" ||
+grep -q 'install -y .* libglx-mesa0 libgtest-dev .* xvfb .* dbus$' "$work/calls" ||
   fail "--tests: the test tools were not asked for: $(cat "$work/calls")"
 
 for case in update:2 install:31; do # the failing step, the lines shown

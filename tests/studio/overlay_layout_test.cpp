@@ -76,7 +76,7 @@ TEST(OverlayLayout, ReportRows) {
       /* Where the show failed ends the report, however long the report. */
       {"a\nb", 10, 3, {"a", "b", "onFrame"}, "onFrame"},
       {"a\nb\nc\nd\n", 10, 3, {"a", CUT, "onFrame"}, "onFrame"},
-      {"a\nb\nc", 4, 3, {"a", CUT, "onFr", "ame"}, "onFrame"},
+      {"a\nb\nc", 4, 4, {"a", CUT, "onFr", "ame"}, "onFrame"},
       {"a", 4, 2, {"onFr", "ame"}, "onFrame"},
   };
   for (const ReportCase &c : cases)
