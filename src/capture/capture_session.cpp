@@ -211,8 +211,7 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
   registerClasses();
   int status;
   {
-    GuardedApp app;
-    app.makeInterruptible();  /* the first signal stops the script's work at once */
+    GuardedApp app;           /* interruptible: a signal stops the script's work at once */
     SLB::CallFailure failure; /* before the song is opened, as the player does */
     if (!app.run("skript.lua", failure) && !captureStopSignal())
       failCritically(failure);
