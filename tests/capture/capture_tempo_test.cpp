@@ -3,31 +3,19 @@
    another tempo, frame-exact: the same output on every machine. */
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
 #include "capture_show.h"
+#include "guide_code.h"
 
 namespace {
 
 /* The guide's example that loads the tempo helper. */
 std::string guideTempoExample() {
-  std::ifstream file(QM_SOURCE_DIR "/docs/scripting.md");
-  std::string line, code;
-  bool inside = false;
-  while (std::getline(file, line)) {
-    if (!inside && line == "```lua") {
-      inside = true;
-      code.clear();
-    } else if (inside && line == "```") {
-      inside = false;
-      if (code.find("require \"tempo\"") != std::string::npos)
-        return code;
-    } else if (inside) {
-      code += line + "\n";
-    }
-  }
+  for (const std::string &code : e2e::guideLuaBlocks(QM_SOURCE_DIR "/docs/scripting.md"))
+    if (code.find("require \"tempo\"") != std::string::npos)
+      return code;
   return "";
 }
 

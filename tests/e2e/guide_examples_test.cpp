@@ -2,11 +2,11 @@
    of music: it must run without an error and end cleanly on Escape. */
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "guide_code.h"
 #include "harness.h"
 
 namespace {
@@ -19,21 +19,9 @@ struct Example {
 void PrintTo(const Example &e, std::ostream *os) { *os << "example " << e.number; }
 
 std::vector<Example> guideExamples() {
-  std::ifstream file(QM_SOURCE_DIR "/docs/scripting.md");
   std::vector<Example> examples;
-  std::string line, code;
-  bool inside = false;
-  while (std::getline(file, line)) {
-    if (!inside && line == "```lua") {
-      inside = true;
-      code.clear();
-    } else if (inside && line == "```") {
-      inside = false;
-      examples.push_back({static_cast<int>(examples.size()) + 1, code});
-    } else if (inside) {
-      code += line + "\n";
-    }
-  }
+  for (const std::string &code : e2e::guideLuaBlocks(QM_SOURCE_DIR "/docs/scripting.md"))
+    examples.push_back({static_cast<int>(examples.size()) + 1, code});
   return examples;
 }
 
