@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,11 +40,15 @@ struct VirtualDisplay {
       _exit(127);
     }
     close(fds[1]);
-    char number[16] = {0};
-    ssize_t n = read(fds[0], number, sizeof number - 1); /* "N\n" once it listens */
+    /* "N\n" once it listens, in two writes: closing before the second one
+       would end the server (it cannot write the line end). */
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
     close(fds[0]);
-    if (n > 0)
-      name = ":" + std::string(number, strcspn(number, "\n"));
+    if (!number.empty())
+      name = ":" + number;
   }
   ~VirtualDisplay() {
     if (pid > 0) {
@@ -145,7 +148,7 @@ TEST(CapturePreview, FramesAreThePlayersPixels) {
     player.unset = c.player.unset;
     capture::withoutLeakCheck(player);
     e2e::Run shown = capture::run(player);
-    ASSERT_EQ(shown.status, 0) << shown.out;
+    ASSERT_EQ(shown.status, 0) << "DISPLAY " << x.name << "\n" << shown.out;
     std::vector<uint8_t> expected = readPpm(ppm);
     ASSERT_FALSE(expected.empty());
 
