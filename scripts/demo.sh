@@ -22,6 +22,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=OFF \
     >/dev/null
 fi
+build=$(cd "$build" && pwd) # the show runs from its own folder
 
 if [ -n "$display" ]; then
   cmake --build "$build" -j"$(nproc)" --target quavermoth quavermoth-studio

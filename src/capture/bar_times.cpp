@@ -1,12 +1,7 @@
 #include "capture/bar_times.h"
 
-#include <cstdio>
-
+#include "capture/capture_notes.h"
 #include "script/show_tempo.h"
-
-static void note(const std::string &text) {
-  std::fprintf(stderr, "quavermoth-capture: %s\n", text.c_str());
-}
 
 bool resolveBarTimes(lua_State *L, CaptureArgs &args, std::string &error) {
   if (!args.from.inBars && !args.to.inBars)
@@ -15,15 +10,15 @@ bool resolveBarTimes(lua_State *L, CaptureArgs &args, std::string &error) {
   std::string why;
   ShowTempo given = readShowTempo(L, tempo, why);
   if (given == ShowTempo::UNUSABLE)
-    note(unusableTempoText(why));
+    note(nullptr, unusableTempoText(why));
   if (!resolveCaptureTimes(args, tempo, error))
     return false;
   std::string whose = given == ShowTempo::GIVEN ? "the show's" : "the player's";
   if (args.from.inBars)
-    note("--from " + args.from.text + " is " + formatClock(args.fromMs) + " at " + whose +
-         " tempo (" + describeTempo(tempo) + ")");
+    note(nullptr, "--from " + args.from.text + " is " + formatClock(args.fromMs) +
+                      " at " + whose + " tempo (" + describeTempo(tempo) + ")");
   if (args.hasTo && args.to.inBars)
-    note("--to " + args.to.text + " is " + formatClock(args.toMs) + " at " + whose +
-         " tempo (" + describeTempo(tempo) + ")");
+    note(nullptr, "--to " + args.to.text + " is " + formatClock(args.toMs) + " at " +
+                      whose + " tempo (" + describeTempo(tempo) + ")");
   return true;
 }

@@ -41,7 +41,7 @@ static const int DRAW_WIDTH = WINDOW_WIDTH, DRAW_HEIGHT = WINDOW_HEIGHT;
 static const uint64_t SPECTRUM_LEAD = 256; /* half the spectrum's window */
 /* A seek there stops at the song's end. */
 static const QWORD SONG_END = static_cast<QWORD>(-1);
-static const int LOADING_SIZE = 16;        /* of the target the script loads on */
+static const int LOADING_SIZE = 16; /* of the target the script loads on */
 /* The encoders' output depends on their thread count: a fixed one keeps the
    file the same on every machine and with any number of drawing workers.
    Four keep x264 ahead of eight cores' drawing. */
@@ -184,12 +184,12 @@ static int captureFrames(CaptureState &s, GuardedApp &app, const CaptureArgs &ar
   if (!s.pipeline.finish())
     return abandon(s, progress, CAPTURE_FAILED, s.pipeline.error());
   showDrawn(progress, shown, frames);
-  s.drawing = false;
   if (int signal = captureStopSignal()) /* during the last frame */
     return abandon(s, progress, signalStatus(signal), captureInterrupted(s, signal));
+  s.drawing = false;
+  progress.finish();
   if (args.encode && !s.writer.finish())
     return fail(CAPTURE_FAILED, s.writer.error());
-  progress.finish();
   if (!scriptEnded.empty())
     note(nullptr, scriptEnded);
   uint64_t spanMs = frames * 1000 / static_cast<uint64_t>(args.fps);
@@ -211,7 +211,7 @@ static int runShow(CaptureState &s, const CaptureArgs &given) {
   registerClasses();
   int status;
   {
-    GuardedApp app;           /* interruptible: a signal stops the script's work at once */
+    GuardedApp app; /* interruptible: a signal stops the script's work at once */
     SLB::CallFailure failure; /* before the song is opened, as the player does */
     if (!app.run("skript.lua", failure) && !captureStopSignal())
       failCritically(failure);

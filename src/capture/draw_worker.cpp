@@ -12,13 +12,29 @@ static const uint64_t UNUSED_FRAMES = 120;
    must not make textures of one image at once. */
 static std::mutex textureMaking;
 
+/* SDL's switch of GL contexts writes state of its own and, under X, swaps
+   Xlib's process-wide error handler: one thread switches at a time. */
+static std::mutex contextSwitching;
+
 bool DrawWorker::open(int width, int height) {
   if (!target_.open(width, height)) {
     error_ = std::string("cannot make the drawing target: ") + SDL_GetError();
     return false;
   }
-  target_.letGo();
+  letGo();
   return true;
+}
+
+void DrawWorker::take() {
+  std::lock_guard<std::mutex> lock(contextSwitching);
+  SDL_Renderer *renderer = target_.renderer();
+  SDL_RenderClear(renderer);
+  SDL_RenderFlush(renderer); /* running it makes the context current */
+}
+
+void DrawWorker::letGo() {
+  std::lock_guard<std::mutex> lock(contextSwitching);
+  target_.letGo();
 }
 
 void DrawWorker::close() {

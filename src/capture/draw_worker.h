@@ -22,8 +22,10 @@ public:
   /* The list drawn and read back into bgra (8-bit BGRA, rows packed); false
      with error() set. */
   bool draw(const DrawList &list, uint8_t *bgra);
-  /* On the drawing thread, before it ends. */
-  void letGo() { target_.letGo(); }
+  /* On the drawing thread: the target's context made current there, before
+     the first frame; let go before the thread ends. */
+  void take();
+  void letGo();
   void close();
   const std::string &error() const { return error_; }
 

@@ -27,6 +27,10 @@ bool FramePipeline::start(int workers, int width, int height, VideoWriter *write
   error_.clear();
   drawn_ = 0;
   number_ = 0;
+  /* Making the workers' targets switches this thread's context: it gets its
+     own back before any worker runs, so it never switches beside them. */
+  SDL_Window *ownWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext ownContext = SDL_GL_GetCurrentContext();
   try {
     jobs_.reset(new SlotQueue<Job>(static_cast<size_t>(workers) + SPARE_JOBS));
     for (int i = 0; i < workers; i++) {
@@ -39,6 +43,8 @@ bool FramePipeline::start(int workers, int width, int height, VideoWriter *write
       if (!writer)
         scratch_.emplace_back(static_cast<size_t>(width) * height * 4);
     }
+    if (ownWindow)
+      SDL_GL_MakeCurrent(ownWindow, ownContext);
     for (size_t i = 0; i < workers_.size(); i++)
       threads_.emplace_back(&FramePipeline::work, this, i);
   } catch (const std::exception &e) { /* no memory, or no thread */
@@ -68,6 +74,7 @@ std::string FramePipeline::error() {
 
 void FramePipeline::work(size_t index) {
   DrawWorker &worker = *workers_[index];
+  worker.take();
   for (;;) {
     /* The slot first, then the frame: the earliest frame always has one. */
     VideoWriter::Slot *slot = writer_ ? writer_->acquire() : nullptr;

@@ -10,9 +10,9 @@
 #include "audio/bass.h"
 #include "common/globals.h"
 
-/* Drivers that show nothing on any screen. SDL starts the first two only when
-   asked by name; it falls back to offscreen by itself when no display is
-   found, and the show would then run unseen. */
+/* Drivers that show nothing on any screen. SDL starts dummy and evdev only
+   when asked by name; it falls back to offscreen by itself when no display
+   is found, and the show would then run unseen. */
 static const char *const HEADLESS_DRIVERS[] = {"offscreen", "dummy", "evdev"};
 
 /* Offscreen GL's present neither waits nor flushes: the frames' drawing

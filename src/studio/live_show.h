@@ -37,8 +37,9 @@ public:
 
   /* Runs skript.lua in a new state. On success the new state takes over; on
      failure, or when it leaves no Renderer alive, the last good one goes on.
-     An empty read replaces a good state only when emptyIsMeant (the file
-     has stayed empty for a while). */
+     An empty read while a good state runs changes nothing (NOT_YET) unless
+     emptyIsMeant (the file has stayed empty for a while); then it fails as
+     a script that leaves no Renderer. */
   ReloadResult reload(bool emptyIsMeant);
   /* The frame's clear and script calls, as the player makes them; only the
      clear while the callbacks are held after an error or the show has

@@ -60,7 +60,8 @@ std::vector<std::string> reportRows(std::string_view report, size_t columns,
   if (columns == 0 || maxRows == 0)
     return rows;
   if (!last.empty()) {
-    std::vector<std::string> tail = wrapLine(last, columns, std::min(maxRows, ROWS_PER_LINE));
+    std::vector<std::string> tail =
+        wrapLine(last, columns, std::min(maxRows, ROWS_PER_LINE));
     rows = reportRows(report, columns, maxRows - tail.size());
     rows.insert(rows.end(), tail.begin(), tail.end());
     return rows;

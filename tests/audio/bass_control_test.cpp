@@ -109,12 +109,18 @@ TEST_F(BassControl, SeekWhilePlayingGoesOnWithTheSongsOwnFrames) {
   const size_t forward = 150001, back = 20000;
   std::this_thread::sleep_for(milliseconds(300));
   /* Byte positions inside a frame round down to it. */
+  auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(BASS_ChannelSetPosition(h, forward * 4 + 3, BASS_POS_BYTE));
   QWORD at = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   EXPECT_GE(at, forward * 4);
-  /* A second of room: the thread may be put aside for a while on a busy
-     machine, and the old place is 130 000 frames away. */
-  EXPECT_LT(at, (forward + 44100) * 4) << "more than a second on after the seek";
+  /* The disk driver takes a buffer every 10 ms: since the seek, no more can
+     have played than it took in that time, and a buffer being interpolated.
+     (The old place is 130 000 frames away.) */
+  const double TAKEN_A_SECOND = 1024 / 0.010;
+  QWORD played = static_cast<QWORD>(took * TAKEN_A_SECOND) + 2 * 1024;
+  EXPECT_LT(at, (forward + played) * 4) << "the seek took " << took << " s";
   EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
   std::this_thread::sleep_for(milliseconds(300));
   ASSERT_TRUE(BASS_ChannelSetPosition(h, back * 4, BASS_POS_BYTE));

@@ -70,7 +70,8 @@ TEST_F(OverlayTest, AHugeReportAndManyWarningsStayInThePicture) {
                              "\nstack traceback:\n\t[C]: in function 'error'\n";
   for (int frame = 0; frame < 2; frame++) { /* as drawn and as kept */
     show();
-    overlay.draw(true, status, warnings, report, "onFrame failed at 0:01.000 (bar 1.2.3)");
+    overlay.draw(true, status, warnings, report,
+                 "onFrame failed at 0:01.000 (bar 1.2.3)");
     std::vector<std::pair<int, int>> panels = panelsDown(14);
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_EQ(panels[0].first, 12);                  /* status at the top */

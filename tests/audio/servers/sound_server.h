@@ -24,8 +24,8 @@ public:
       throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     /* Stopped by the script itself should this program end without us. */
-    up_ = command("start " + kind + " '" + dir_ + "' " + std::to_string(getpid()) + " >'" +
-                  dir_ + "/env' 2>'" + dir_ + "/why'");
+    up_ = command("start " + kind + " '" + dir_ + "' " + std::to_string(getpid()) +
+                  " >'" + dir_ + "/env' 2>'" + dir_ + "/why'");
     std::ifstream env(dir_ + "/env");
     for (std::string line; std::getline(env, line);) {
       size_t eq = line.find('=');
