@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 bool FileStamp::operator==(const FileStamp &o) const {
   return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
@@ -48,13 +50,18 @@ static bool lookedEmptyLongEnough(const FileWatch::Entry &e, uint32_t nowMs) {
 }
 
 void FileWatch::setFiles(const std::vector<std::string> &paths) {
+  /* Indexed: a show may load thousands of images. */
+  std::unordered_map<std::string, const Entry *> watched;
+  for (const Entry &e : entries_)
+    watched.emplace(e.path, &e);
+  std::unordered_set<std::string> taken;
   std::vector<Entry> next;
   for (const std::string &path : paths) {
-    if (findEntry(next, path))
+    if (!taken.insert(path).second)
       continue;
-    const Entry *old = findEntry(entries_, path);
-    if (old) {
-      next.push_back(*old);
+    auto old = watched.find(path);
+    if (old != watched.end()) {
+      next.push_back(*old->second);
     } else {
       FileStamp now = stampFile(path);
       next.push_back(Entry{path, now, now, lastPollMs_});

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/music_clock.h"
@@ -67,7 +66,7 @@ void LiveShow::observeLoad(const std::string &path, bool loaded) {
     return; /* on the way out, a load given up is no news */
   try {
     Record &r = *observed->recording_;
-    if (std::find(r.images.begin(), r.images.end(), path) == r.images.end())
+    if (r.known.insert(path).second)
       r.images.push_back(path);
     if (!loaded && r.failedImages.insert(path).second)
       observed->warn("image \"" + path + "\" did not load: " + whyNotLoaded());

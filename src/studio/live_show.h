@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/tempo.h"
@@ -75,7 +76,8 @@ public:
 private:
   /* What one script state did and was told, while its code runs. */
   struct Record {
-    std::vector<std::string> images; /* in load order, each once */
+    std::vector<std::string> images;       /* in load order, each once */
+    std::unordered_set<std::string> known; /* of images: one look per load */
     std::set<std::string> failedImages;
     std::vector<std::string> warnings;
     bool rendererGoneSaid = false;
