@@ -1,7 +1,10 @@
 /* The clock on real sound servers, each started privately by the test:
    PulseAudio, and PipeWire through its PulseAudio server and through its own
    protocol. The clock must be where the server says the sound is: its own
-   word on our stream, asked for afresh (bassServerHeard), within 2 ms. */
+   word on our stream, asked for afresh (bassServerHeard), within 2 ms. That
+   word is read as the output reads it; whether the reading matches the
+   sound itself is measured against a recording, by
+   bench/audio/sound_offset.sh. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
