@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 /* A texture not drawn in this many of the worker's frames is let go: memory
    stays with the images in use, and one drawn again is simply made again. */
@@ -40,6 +43,7 @@ void DrawWorker::letGo() {
 void DrawWorker::close() {
   target_.close(); /* its textures with it */
   textures_.clear();
+  textureBytes_ = 0;
 }
 
 /* The texture as the player's load makes it (sprite.cpp). */
@@ -59,7 +63,9 @@ SDL_Texture *DrawWorker::texture(const RecordedDraw &draw) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-  textures_.emplace(draw.image, Texture{made, frames_});
+  size_t bytes = static_cast<size_t>(draw.surface->w) * draw.surface->h * 4;
+  textures_.emplace(draw.image, Texture{made, frames_, bytes});
+  textureBytes_ += bytes;
   return made;
 }
 
@@ -70,7 +76,27 @@ void DrawWorker::forgetUnused() {
       continue;
     }
     SDL_DestroyTexture(it->second.texture);
+    textureBytes_ -= it->second.bytes;
     it = textures_.erase(it);
+  }
+}
+
+/* A show that loads a new image every frame (an animation from files) would
+   otherwise keep 120 frames of them: the longest unused go first, and never
+   one this frame draws. */
+void DrawWorker::keepWithinBudget() {
+  std::vector<std::pair<uint64_t, uint64_t>> byAge; /* last frame, image */
+  for (const auto &entry : textures_)
+    if (entry.second.lastFrame < frames_)
+      byAge.push_back({entry.second.lastFrame, entry.first});
+  std::sort(byAge.begin(), byAge.end());
+  for (const auto &old : byAge) {
+    if (textureBytes_ <= textureBudget_)
+      break;
+    auto it = textures_.find(old.second);
+    SDL_DestroyTexture(it->second.texture);
+    textureBytes_ -= it->second.bytes;
+    textures_.erase(it);
   }
 }
 
@@ -94,5 +120,7 @@ bool DrawWorker::draw(const DrawList &list, uint8_t *bgra) {
   }
   if (frames_ % UNUSED_FRAMES == 0)
     forgetUnused();
+  if (textureBytes_ > textureBudget_)
+    keepWithinBudget();
   return true;
 }
