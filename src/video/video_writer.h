@@ -59,8 +59,9 @@ public:
   void giveBack(Slot *slot);
   size_t samplesPerFrame() const { return maxSamples_; }
 
-  /* One producer: where to put the next picture, and handing it over with
-     its samples as the next number. */
+  /* One producer, over acquire and submit (the tests and the writer bench
+     use it): where to put the next picture, and handing it over with its
+     samples as the next number. */
   uint8_t *picture();
   bool submit(const int16_t *samples, size_t frames);
 

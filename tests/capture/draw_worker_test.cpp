@@ -58,6 +58,17 @@ TEST_F(DrawWorkerTest, AnAnimationStaysWithinTheBudget) {
     EXPECT_LE(worker.textureBytes(), 2 * IMAGE_BYTES);
   }
   worker.close();
+
+  /* Within a large budget, the images of the last 120 frames are kept. */
+  DrawWorker roomy;
+  ASSERT_TRUE(roomy.open(SIDE * IMAGES, SIDE)) << roomy.error();
+  for (int frame = 1; frame <= 240; frame++) {
+    DrawList list;
+    list.draws.push_back(draw(static_cast<uint8_t>(frame), 0));
+    ASSERT_TRUE(roomy.draw(list, bgra.data())) << roomy.error();
+  }
+  EXPECT_EQ(roomy.textureBytes(), 121 * IMAGE_BYTES);
+  roomy.close();
 }
 
 TEST_F(DrawWorkerTest, AFrameKeepsEveryImageItDrawsAndOneLetGoIsMadeAgain) {
